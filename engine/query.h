@@ -1,0 +1,69 @@
+// The query table and the query run: twelve fetches, thirteen cuts, three groups of results.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "engine/settings.h"
+
+namespace engine {
+
+// The thirteen result labels, in the order the window lists them.
+enum class Label {
+    lb_res, lg_res, ly_res, ls_res, lso_res,       // indexed pages: Baidu, Google, Yahoo, Sogou, Soso
+    lbf_res, lgf_res, lyf_res, lsf_res, lsof_res,  // backlinks, same engine order
+    lpr,                                           // PageRank
+    lbalexa,                                       // Alexa rank
+    bl_kz,                                         // Baidu snapshot line
+};
+inline constexpr int kLabelCount = 13;
+
+// The label's name as the window's member and object name ("lb_res", ...).
+std::string_view labelName(Label label);
+
+enum class Role { Baidu, GoogleHk, GoogleCn, YahooCn, Sogou, Soso, WebmasterTools };
+
+// The host a role's requests go to.
+const std::string& hostOf(Role role, const Settings& settings);
+
+struct QueryRow {
+    int number;                 // 1..12, the fetch order
+    Role role;
+    std::string_view prefix;    // path and query prefix; the domain text follows it directly
+    std::u16string_view start;  // start marker
+    std::u16string_view end;    // end marker
+    Label label;                // where the result is shown
+};
+
+inline constexpr int kRowCount = 12;
+const std::array<QueryRow, kRowCount>& queryTable();
+
+// The second cut of row 1: between ">" + domain + "/" and this end marker, shown in bl_kz.
+extern const std::u16string_view kSnapshotEnd;
+// The PageRank lookup's no-value message; a PageRank equal to it is shown as "0".
+extern const std::u16string_view kNoPageRankMessage;
+
+// "http://" + the row's host + the row's prefix + the domain text unchanged, as UTF-8.
+// `row` is 1..12.
+std::string queryUrl(int row, std::u16string_view domain, const Settings& settings);
+
+struct LabelValue {
+    Label label;
+    std::u16string text;
+};
+
+using FetchFunction = std::function<std::u16string(const std::string& url)>;
+// Receives each group of results as soon as it is complete: rows 1-5, rows 6-10, then
+// lpr, lbalexa and bl_kz.
+using ResultSink = std::function<void(std::span<const LabelValue> group)>;
+
+// One whole query run for `domain`. Never throws: a failing fetch or sink leaves only its
+// own values empty and the run goes on.
+void runQuery(std::u16string_view domain, const Settings& settings, const ResultSink& sink,
+              const FetchFunction& fetch = getdata);
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing for one purpose: "run" (build and start the
+# program) or "test" (build and run every test). Does nothing when all are there.
+set -euo pipefail
+
+run_packages=(
+    build-essential cmake ninja-build pkg-config
+    libcurl4-openssl-dev
+    qt6-base-dev qt6-qpa-plugins
+    fonts-arphic-uming   # a Song-style CJK face, so Chinese text renders
+)
+test_packages=(
+    "${run_packages[@]}"
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libicu-dev           # the reference decoder the tests compare with
+    libcpp-httplib-dev   # the local HTTP server of the network tests
+    xvfb xauth xdotool x11-utils imagemagick
+    clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
+)
+
+case "${1:-}" in
+    run) wanted=("${run_packages[@]}") ;;
+    test) wanted=("${test_packages[@]}") ;;
+    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    [ "$status" = installed ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
