@@ -1,0 +1,84 @@
+// The marker cut: the text between a start marker and the end marker after it.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kNotFound = std::u16string_view::npos;
+
+// Index of the first occurrence of a non-empty `needle` in `haystack` that begins at `from` or
+// later, or kNotFound. Knuth-Morris-Pratt: the haystack is read once, never backwards, so the
+// cost stays linear however the needle repeats itself (a naive search over "aaaa..." with the
+// needle "aa...ab" would compare the whole needle at every position).
+std::size_t findFrom(std::u16string_view haystack, std::u16string_view needle, std::size_t from) {
+    const std::size_t m = needle.size();
+    if (from > haystack.size() || haystack.size() - from < m) {
+        return kNotFound;
+    }
+    // border[k]: length of the longest proper border of needle[0, k] (prefix that is also a
+    // suffix).
+    std::vector<std::size_t> border(m, 0);
+    for (std::size_t k = 1, len = 0; k < m; ++k) {
+        while (len > 0 && needle[k] != needle[len]) {
+            len = border[len - 1];
+        }
+        if (needle[k] == needle[len]) {
+            ++len;
+        }
+        border[k] = len;
+    }
+
+    const char16_t first = needle[0];
+    std::size_t matched = 0;
+    for (std::size_t i = from; i < haystack.size(); ++i) {
+        if (matched == 0) {
+            // Nothing pending: jump to the next candidate start.
+            i = haystack.find(first, i);
+            if (i == kNotFound || haystack.size() - i < m) {
+                return kNotFound;
+            }
+        }
+        while (matched > 0 && haystack[i] != needle[matched]) {
+            matched = border[matched - 1];
+        }
+        if (haystack[i] == needle[matched]) {
+            ++matched;
+        }
+        if (matched == m) {
+            return i + 1 - m;
+        }
+    }
+    return kNotFound;
+}
+
+}  // namespace
+
+std::u16string strCut(std::u16string_view strContent, std::u16string_view StrStart,
+                      std::u16string_view StrEnd) {
+    if (strContent.empty() || StrEnd.empty()) {
+        return {};
+    }
+    // An empty start marker is found at the first character.
+    std::size_t begin = 0;
+    if (!StrStart.empty()) {
+        const std::size_t start = findFrom(strContent, StrStart, 0);
+        if (start == kNotFound) {
+            // A page without its start marker (an error page, a changed layout) yields nothing
+            // rather than a piece of raw markup.
+            return {};
+        }
+        begin = start + StrStart.size();
+    }
+    const std::size_t end = findFrom(strContent, StrEnd, begin);
+    if (end == kNotFound) {
+        return {};
+    }
+    return std::u16string(strContent.substr(begin, end - begin));
+}
+
+}  // namespace engine
