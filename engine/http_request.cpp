@@ -1,0 +1,110 @@
+#include "engine/http_request.h"
+
+#include <curl/curl.h>
+
+#include <stdexcept>
+
+#include "engine/engine.h"
+#include "engine/url_encoding.h"
+
+static_assert(CURL_ERROR_SIZE == 256, "errorText_ is sized for libcurl's error buffer");
+
+namespace engine {
+
+const std::string_view kUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/124.0.0.0 Safari/537.36";
+
+namespace {
+
+// libcurl's global set-up, done once for the process. The initialisation of a function-local
+// static is thread-safe, and queries may run on a worker thread.
+void initialiseCurlOnce() {
+    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (result != CURLE_OK) {
+        throw FetchError(curl_easy_strerror(result));
+    }
+}
+
+void setOption(CURL* handle, CURLoption option, auto value) {
+    const CURLcode result = curl_easy_setopt(handle, option, value);
+    if (result != CURLE_OK) {
+        throw FetchError(curl_easy_strerror(result));
+    }
+}
+
+}  // namespace
+
+void HttpRequest::EasyHandleDeleter::operator()(void* handle) const {
+    curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+HttpRequest::HttpRequest(HttpLimits limits) : limits_(limits) {
+    initialiseCurlOnce();
+    handle_.reset(curl_easy_init());
+    if (!handle_) {
+        throw FetchError("could not create a libcurl easy handle");
+    }
+}
+
+HttpRequest::~HttpRequest() = default;
+
+void HttpRequest::open(std::string_view method, const std::string& url, bool asynchronous) {
+    if (method != "GET" || asynchronous) {
+        throw std::invalid_argument("HttpRequest offers only a synchronous GET");
+    }
+    const std::string encodedUrl = encodeUrlForRequest(url);
+    CURL* handle = handle_.get();
+    setOption(handle, CURLOPT_URL, encodedUrl.c_str());
+    setOption(handle, CURLOPT_HTTPGET, 1L);
+    setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    setOption(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    setOption(handle, CURLOPT_MAXREDIRS, 10L);
+    setOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    setOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    setOption(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    setOption(handle, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl can undo
+    setOption(handle, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
+    setOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectTimeout.count()));
+    setOption(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalTimeout.count()));
+    // A Content-Length past the limit fails at once; a body without one is held by receiveBody.
+    setOption(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
+    // Timeouts by signal would not be safe off the main thread.
+    setOption(handle, CURLOPT_NOSIGNAL, 1L);
+    setOption(handle, CURLOPT_ERRORBUFFER, errorText_.data());
+    setOption(handle, CURLOPT_WRITEFUNCTION, &HttpRequest::receiveBody);
+    setOption(handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
+    opened_ = true;
+}
+
+void HttpRequest::send() {
+    if (!opened_) {
+        throw std::logic_error("HttpRequest::send before open");
+    }
+    body_.clear();
+    bodyTooLarge_ = false;
+    errorText_[0] = '\0';
+    const CURLcode result = curl_easy_perform(handle_.get());
+    if (result == CURLE_OK) {
+        return;
+    }
+    body_.clear();
+    if (bodyTooLarge_) {
+        throw FetchError("response body larger than " + std::to_string(limits_.maxBodyBytes) +
+                         " bytes");
+    }
+    throw FetchError(errorText_[0] != '\0' ? errorText_.data() : curl_easy_strerror(result));
+}
+
+std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t count, void* self) {
+    auto& request = *static_cast<HttpRequest*>(self);
+    const std::size_t length = size * count;
+    if (length > request.limits_.maxBodyBytes - request.body_.size()) {
+        request.bodyTooLarge_ = true;
+        return 0;  // makes libcurl stop the transfer with CURLE_WRITE_ERROR
+    }
+    request.body_.append(data, length);
+    return length;
+}
+
+}  // namespace engine

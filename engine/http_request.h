@@ -1,0 +1,62 @@
+// The HTTP request object that getdata uses: one synchronous GET on libcurl, one object per fetch.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Bounds on one exchange, so that a silent or endless server cannot hold a fetch for ever.
+struct HttpLimits {
+    std::chrono::milliseconds connectTimeout{
+        std::chrono::seconds(10)};                                     // until a connection stands
+    std::chrono::milliseconds totalTimeout{std::chrono::seconds(30)};  // the whole exchange
+    std::size_t maxBodyBytes = std::size_t{32} << 20;                  // decoded body
+};
+
+// The User-Agent every request sends.
+extern const std::string_view kUserAgent;
+
+// One GET request. Follows up to 10 redirections, to http and https only; verifies https against
+// the system's certificate store; asks for and undoes gzip, deflate and br; sets no cookie, cache
+// or connection that outlives the object. Any status code gives its body; a transfer that breaks
+// off (reset, short Content-Length, truncated chunked body), a timeout or a body past the limit is
+// a FetchError.
+class HttpRequest {
+  public:
+    explicit HttpRequest(HttpLimits limits = {});
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    // Prepares the request. Only "GET" with `asynchronous` false is offered (std::invalid_argument
+    // otherwise). The URL (UTF-8) is sent as encodeUrlForRequest makes it; a URL holding a control
+    // character throws FetchError here, before any byte goes out.
+    void open(std::string_view method, const std::string& url, bool asynchronous);
+
+    // Performs the exchange and returns when the whole response body has arrived.
+    // Throws FetchError with libcurl's message when it fails; std::logic_error before open.
+    void send();
+
+    // The raw body bytes of the response, after content decoding. Empty before send.
+    const std::string& responseBody() const { return body_; }
+
+  private:
+    struct EasyHandleDeleter {
+        void operator()(void* handle) const;
+    };
+    static std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* self);
+
+    HttpLimits limits_;
+    std::unique_ptr<void, EasyHandleDeleter> handle_;
+    std::array<char, 256> errorText_{};  // libcurl's CURL_ERROR_SIZE
+    std::string body_;
+    bool opened_ = false;
+    bool bodyTooLarge_ = false;
+};
+
+}  // namespace engine
