@@ -1,0 +1,111 @@
+#include "window/form1.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include "window/click_label.h"
+#include "window/held_input_run.h"
+#include "window/picture_box.h"
+
+bool openInDesktopBrowser(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+Form1::Form1(const engine::Settings& settings, engine::FetchFunction fetch,
+             BrowserOpener openBrowser, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
+      settings_(settings),
+      fetch_(std::move(fetch)),
+      openBrowser_(std::move(openBrowser)) {
+    setObjectName("Form1");
+    setWindowTitle(QString());
+    setFixedSize(499, 242);
+    createControls();
+    wireEvents();
+    Form1_Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::wireEvents() {
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Label1, &ClickLabel::clicked, this, &Form1::Label1_Click);
+    connect(Label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
+    connect(Picture1, &PictureBox::clicked, this, &Form1::Picture1_Click);
+    const ClickLabel* counts[] = {lb_res, lg_res, ly_res, ls_res, lso_res};
+    for (int row = 1; row <= 5; ++row)
+        connect(counts[row - 1], &ClickLabel::clicked, this,
+                [this, row] { countLabel_Click(row); });
+    // Text1's clicks and key presses are seen on their way to the box, not taken from it.
+    Text1->installEventFilter(this);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != Text1)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                text1Pressed_ = true;
+            break;
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && text1Pressed_) {
+                text1Pressed_ = false;
+                if (Text1->rect().contains(mouse->position().toPoint()))
+                    Text1_Click();
+            }
+            break;
+        }
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                Text1_KeyPress(13);
+            else if (!key->text().isEmpty())
+                Text1_KeyPress(key->text().at(0).unicode());
+            break;
+        }
+        default:
+            break;
+    }
+    return false;
+}
+
+void Form1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, background_);
+}
+
+void Form1::Form1_Load() {
+    hintCleared = 0;
+}
+
+void Form1::Command1_Click() {
+    // Input waits while a run goes on, so only a direct call can get here during a run.
+    if (queryRunning_)
+        return;
+    queryRunning_ = true;
+    const std::u16string domain = Text1->text().toStdU16String();
+    runHoldingInput([&] {
+        engine::runQuery(
+            domain, settings_,
+            [this](std::span<const engine::LabelValue> group) {
+                runOnThreadOf(this, [&] { showResults(group); });
+            },
+            fetch_);
+    });
+    queryRunning_ = false;
+}
+
+void Form1::showResults(std::span<const engine::LabelValue> group) {
+    for (const engine::LabelValue& value : group)
+        resultLabel(value.label)->setResultText(QString::fromStdU16String(value.text));
+    // Painted now, so the group shows while the next fetches go on.
+    for (const engine::LabelValue& value : group)
+        resultLabel(value.label)->repaint();
+}

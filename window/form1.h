@@ -1,0 +1,98 @@
+// Form1, the program's one window: a frameless, fixed-size skin with eighteen controls laid
+// over a painted background, and the handlers of their events.
+#pragma once
+
+#include <QPixmap>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "engine/query.h"
+#include "engine/settings.h"
+
+class QLineEdit;
+class QPushButton;
+class ClickLabel;
+class PictureBox;
+
+// Opens a URL in a browser window; false when no browser could be started.
+using BrowserOpener = std::function<bool(const QUrl&)>;
+
+// The real opener: the desktop's default browser.
+bool openInDesktopBrowser(const QUrl& url);
+
+class Form1 : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit Form1(const engine::Settings& settings = engine::builtInSettings(),
+                   engine::FetchFunction fetch = engine::getdata,
+                   BrowserOpener openBrowser = openInDesktopBrowser, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The controls, named as the window's members always were; the object names are the same.
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    ClickLabel* Label1 = nullptr;    // close mark "X"
+    ClickLabel* Label2 = nullptr;    // upgrade link
+    PictureBox* Picture1 = nullptr;  // banner
+    ClickLabel* lb_res = nullptr;
+    ClickLabel* lg_res = nullptr;
+    ClickLabel* ly_res = nullptr;
+    ClickLabel* ls_res = nullptr;
+    ClickLabel* lso_res = nullptr;
+    ClickLabel* lbf_res = nullptr;
+    ClickLabel* lgf_res = nullptr;
+    ClickLabel* lyf_res = nullptr;
+    ClickLabel* lsf_res = nullptr;
+    ClickLabel* lsof_res = nullptr;
+    ClickLabel* lpr = nullptr;
+    ClickLabel* lbalexa = nullptr;
+    ClickLabel* bl_kz = nullptr;
+
+    // The result label that shows `label`.
+    ClickLabel* resultLabel(engine::Label label) const;
+
+    // 0 until the first mouse click into Text1 has removed the hint text, then 1.
+    int hintCleared = 0;
+
+    // Load event: runs once, from the constructor.
+    void Form1_Load();
+    // The query run: fills the thirteen result labels for the domain in Text1.
+    void Command1_Click();
+    // A mouse click (left press and release) inside Text1.
+    void Text1_Click();
+    // A key press in Text1 that carries a character (13 for Return and keypad Enter), called
+    // before the key goes on to the box.
+    void Text1_KeyPress(int keyCode);
+    void Label1_Click();
+    void Label2_Click();
+    void Picture1_Click();
+    // A click on one of the five counts of indexed pages; `row` is 1..5 (lb_res..lso_res).
+    void countLabel_Click(int row);
+    void OpenSite(const std::string& sURL);
+
+  protected:
+    // Presses on the window's own surface, where no control lies.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void createControls();
+    void wireEvents();
+    // Writes one group of results into their labels and paints them at once.
+    void showResults(std::span<const engine::LabelValue> group);
+
+    QPixmap background_;
+    engine::Settings settings_;
+    engine::FetchFunction fetch_;
+    BrowserOpener openBrowser_;
+    bool queryRunning_ = false;
+    bool text1Pressed_ = false;
+};

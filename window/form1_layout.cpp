@@ -1,0 +1,213 @@
+// Form1's controls: kinds, places, texts, fonts, colours, stacking and tab order.
+#include <QLineEdit>
+#include <QPushButton>
+#include <limits>
+
+#include "window/click_label.h"
+#include "window/form1.h"
+#include "window/form1_texts.h"
+#include "window/picture_box.h"
+#include "window/window_fonts.h"
+
+namespace {
+
+QString textOf(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
+enum class Ink { Default, Blue, Red };
+
+// One result label: where it sits and how its text is drawn.
+struct ResultLabelLayout {
+    ClickLabel* Form1::*member;
+    engine::Label label;
+    QRect box;
+    Ink ink;
+    Qt::Alignment alignment;
+    qreal songPointSize;  // 0: the window's default font
+    const char16_t* engineName;
+    const char16_t* shows;
+};
+
+constexpr Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignTop;
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
+
+using engine::Label;
+// Bottom of the stacking order first.
+const ResultLabelLayout kResultLabels[] = {
+    {&Form1::lb_res,
+     Label::lb_res,
+     {80, 112, 65, 25},
+     Ink::Blue,
+     kCentred,
+     0,
+     texts::kBaidu,
+     texts::kIndexedPages},
+    {&Form1::lg_res,
+     Label::lg_res,
+     {152, 112, 65, 25},
+     Ink::Blue,
+     kCentred,
+     0,
+     texts::kGoogle,
+     texts::kIndexedPages},
+    {&Form1::ly_res,
+     Label::ly_res,
+     {216, 112, 65, 25},
+     Ink::Blue,
+     kCentred,
+     0,
+     texts::kYahoo,
+     texts::kIndexedPages},
+    {&Form1::ls_res,
+     Label::ls_res,
+     {288, 112, 65, 25},
+     Ink::Blue,
+     kCentred,
+     0,
+     texts::kSogou,
+     texts::kIndexedPages},
+    {&Form1::lso_res,
+     Label::lso_res,
+     {360, 112, 65, 25},
+     Ink::Blue,
+     kCentred,
+     0,
+     texts::kSoso,
+     texts::kIndexedPages},
+    {&Form1::lbf_res,
+     Label::lbf_res,
+     {80, 144, 65, 25},
+     Ink::Red,
+     kCentred,
+     0,
+     texts::kBaidu,
+     texts::kBacklinks},
+    {&Form1::lgf_res,
+     Label::lgf_res,
+     {152, 144, 65, 25},
+     Ink::Red,
+     kCentred,
+     0,
+     texts::kGoogle,
+     texts::kBacklinks},
+    {&Form1::lyf_res,
+     Label::lyf_res,
+     {216, 144, 65, 25},
+     Ink::Red,
+     kCentred,
+     0,
+     texts::kYahoo,
+     texts::kBacklinks},
+    {&Form1::lsf_res,
+     Label::lsf_res,
+     {288, 144, 65, 25},
+     Ink::Red,
+     kCentred,
+     0,
+     texts::kSogou,
+     texts::kBacklinks},
+    {&Form1::lsof_res,
+     Label::lsof_res,
+     {360, 144, 65, 25},
+     Ink::Red,
+     kCentred,
+     0,
+     texts::kSoso,
+     texts::kBacklinks},
+    {&Form1::lpr, Label::lpr, {72, 181, 89, 14}, Ink::Red, kCentred, 10.5, u"", texts::kPageRank},
+    {&Form1::lbalexa,
+     Label::lbalexa,
+     {208, 181, 71, 13},
+     Ink::Default,
+     kCentred,
+     10.5,
+     u"",
+     texts::kAlexaRank},
+    {&Form1::bl_kz,
+     Label::bl_kz,
+     {360, 184, 129, 17},
+     Ink::Default,
+     kLeft,
+     0,
+     u"",
+     texts::kBaiduSnapshot},
+};
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+void Form1::createControls() {
+    setFont(songFont(9));
+
+    for (const ResultLabelLayout& layout : kResultLabels) {
+        auto* label = new ClickLabel(this);
+        this->*layout.member = label;
+        label->setObjectName(QString::fromLatin1(engine::labelName(layout.label)));
+        label->setGeometry(layout.box);
+        label->setAlignment(layout.alignment);
+        if (layout.songPointSize > 0)
+            label->setFont(songFont(layout.songPointSize));
+        if (layout.ink == Ink::Blue)
+            setTextColour(label, QColor(0, 0, 255));
+        else if (layout.ink == Ink::Red)
+            setTextColour(label, QColor(255, 0, 0));
+        label->setAccessibleDescription(textOf(layout.engineName) + textOf(layout.shows));
+    }
+
+    Label1 = new ClickLabel(this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(476, 8, 9, 16);
+    Label1->setText(textOf(texts::kClose));
+    Label1->setAlignment(kCentred);
+    Label1->setFont(arialFont(9.75));
+    // The system's highlighted-text colour, so it follows the colour scheme.
+    Label1->setForegroundRole(QPalette::HighlightedText);
+
+    Label2 = new ClickLabel(this);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(397, 9, 55, 17);
+    Label2->setText(textOf(texts::kUpgrade));
+    Label2->setAlignment(kLeft);
+    Label2->setFont(songFont(9, true));
+    setTextColour(Label2, QColor(0, 64, 64));
+
+    Command1 = new QPushButton(textOf(texts::kQuery), this);
+    Command1->setObjectName("Command1");
+    Command1->setGeometry(360, 40, 49, 25);
+    Command1->setDefault(false);
+    Command1->setAutoDefault(false);
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName("Text1");
+    Text1->setGeometry(144, 40, 201, 25);
+    Text1->setMaxLength(std::numeric_limits<int>::max());
+    Text1->setText(textOf(texts::kHint));
+
+    Picture1 = new PictureBox(this);
+    Picture1->setObjectName("Picture1");
+    Picture1->setGeometry(0, 200, 497, 41);
+
+    // Later raised lies above: result labels at the bottom, Picture1 on top.
+    for (const ResultLabelLayout& layout : kResultLabels)
+        (this->*layout.member)->raise();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Label1, Label2, Command1, Text1, Picture1})
+        control->raise();
+
+    setTabOrder(Command1, Text1);
+    setTabOrder(Text1, Picture1);
+    Command1->setFocus();
+}
+
+ClickLabel* Form1::resultLabel(engine::Label label) const {
+    for (const ResultLabelLayout& layout : kResultLabels)
+        if (layout.label == label)
+            return this->*layout.member;
+    return nullptr;
+}

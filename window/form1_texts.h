@@ -1,0 +1,23 @@
+// The fixed texts the window shows or gives to screen readers.
+#pragma once
+
+namespace texts {
+
+inline constexpr char16_t kHint[] = u"不要输入http://";  // do not type http://
+inline constexpr char16_t kQuery[] = u"查询";
+inline constexpr char16_t kUpgrade[] = u"点击升级";  // click to upgrade
+inline constexpr char16_t kClose[] = u"X";
+
+// What each result label shows, for screen readers: engine and kind of count.
+inline constexpr char16_t kBaidu[] = u"百度";
+inline constexpr char16_t kGoogle[] = u"谷歌";
+inline constexpr char16_t kYahoo[] = u"雅虎";
+inline constexpr char16_t kSogou[] = u"搜狗";
+inline constexpr char16_t kSoso[] = u"搜搜";
+inline constexpr char16_t kIndexedPages[] = u"收录数";
+inline constexpr char16_t kBacklinks[] = u"反链数";
+inline constexpr char16_t kPageRank[] = u"PR值";
+inline constexpr char16_t kAlexaRank[] = u"Alexa排名";
+inline constexpr char16_t kBaiduSnapshot[] = u"百度快照";
+
+}  // namespace texts
