@@ -127,6 +127,11 @@ def rounded_mask(size, box, radius, scale=4):
     return big.resize(size, Image.Resampling.BOX)
 
 
+# The bitmap face centres the full-width colon in its cell; Chinese text sets it on the
+# left half, close to the word it ends.
+GLYPH_SHIFT = {"：": -3}
+
+
 def glyph_run_mask(text, face, half_cell=None, tracking=0):
     """Renders text without anti-aliasing into a mask; returns (mask, ink box).
 
@@ -141,7 +146,7 @@ def glyph_run_mask(text, face, half_cell=None, tracking=0):
             cells.append((ch, x + (half_cell - advance) // 2))
             x += half_cell
         else:
-            cells.append((ch, x))
+            cells.append((ch, x + GLYPH_SHIFT.get(ch, 0)))
             x += int(advance)
         x += tracking
     ascent, descent = face.getmetrics()
@@ -201,7 +206,7 @@ def draw_background():
 
 def draw_title(image):
     title = "网站收录与反链查询"
-    subtitle = "五大搜索引擎 一键查询"
+    subtitle = "五大引擎 一键查询"
     big, big_ink = glyph_run_mask(title, font(SONG_16, 16))
     x0, y0, _x1, _y1 = TITLE_TEXT_BOX
     stamp(image, big, x0, y0, WHITE)
@@ -297,18 +302,32 @@ def draw_banner():
     image.paste(emblem, (10, (vh - 28) // 2), emblem)
 
     headline = font(HEI, 17)
-    draw.text((48, 3), "站长工具箱", fill=WHITE, font=headline)
+    title = "站长工具箱"
+    draw.text((48, 3), title, fill=WHITE, font=headline)
+    # A small yellow "free" tag after the headline.
+    tag_x = 48 + round(draw.textlength(title, font=headline)) + 8
+    tag = Image.new("RGB", BANNER_SIZE, (255, 210, 60))
+    image.paste(tag, (0, 0), rounded_mask(BANNER_SIZE, (tag_x, 5, tag_x + 29, 19), 3))
+    tag_text, _ = glyph_run_mask("免费", font(SONG_12, 12))
+    stamp(image, tag_text, tag_x + (30 - tag_text.size[0]) // 2, 5 + (15 - tag_text.size[1]) // 2,
+          (110, 50, 0))
     small = font(HEI, 12)
-    draw.text((48, 23), "收录 · 反链 · PR · Alexa 排名，免费一站查询", fill=(205, 225, 245), font=small)
+    draw.text((48, 23), "收录 · 反链 · PR值 · Alexa排名   一站查齐，站长必备", fill=(205, 225, 245),
+              font=small)
 
     # Call to action on the right.
     bx0, by0, bx1, by1 = vw - 112, 9, vw - 12, vh - 10
     button = Image.new("RGB", BANNER_SIZE, (245, 150, 30))
     image.paste(button, (0, 0), rounded_mask(BANNER_SIZE, (bx0, by0, bx1, by1), 11))
-    label = "进入站长工具 »"
+    label = "进入站长工具"
     label_font = font(HEI, 13)
-    tw = draw.textlength(label, font=label_font)
-    draw.text(((bx0 + bx1 + 1 - tw) / 2, by0 + 3), label, fill=WHITE, font=label_font)
+    arrow = 6  # a small right-pointing triangle after the label
+    tw = draw.textlength(label, font=label_font) + 4 + arrow
+    tx = round((bx0 + bx1 + 1 - tw) / 2)
+    draw.text((tx, by0 + 3), label, fill=WHITE, font=label_font)
+    ax = tx + tw - arrow
+    ay = (by0 + by1) / 2
+    draw.polygon([(ax, ay - 4), (ax + arrow, ay), (ax, ay + 4)], fill=WHITE)
     return image
 
 
@@ -372,18 +391,18 @@ HAND_ROWS = {
     12: "          X..X",
     13: "          X..XXX",
     14: "          X..X..XXX",
-    15: "          X..X..X..XX",
-    16: "          X..X..X..X.X",
-    17: "      XX  X..X..X..X..X",
-    18: "     X..X X..X..X..X..X",
-    19: "     X...XX...........X",
-    20: "      X...X...........X",
-    21: "       X..............X",
-    22: "       X..............X",
-    23: "        X.............X",
+    15: "          X..X..X..XXX",
+    16: "          X..X..X..X..X",
+    17: "    XX    X..X..X..X..X",
+    18: "   X..X   X...........X",
+    19: "   X...X  X...........X",
+    20: "    X...X X...........X",
+    21: "     X...XX...........X",
+    22: "      X...............X",
+    23: "       X..............X",
     24: "        X............X",
     25: "         X...........X",
-    26: "         X..........X",
+    26: "          X.........X",
     27: "          X.........X",
     28: "          XXXXXXXXXXX",
 }
@@ -476,6 +495,188 @@ def encode_icon_ico(image):
         xor_rows.append(bytes(row))
         and_rows.append(mask_row([px[x, y][3] == 255 for x in range(ICON_SIZE)]))
     return ico_file(ICON_SIZE, ICON_SIZE, 24, 0, b"", xor_rows, and_rows)
+
+
+# ---------------------------------------------------------------------------
+# Check: the files on disk are this script's output, and the regions sit where the window
+# lays its controls.
+
+TOLERANCE = 6
+
+
+class Checker:
+    def __init__(self):
+        self.failures = []
+        self.samples = {}
+        self.ink = {}
+
+    def expect(self, ok, what):
+        if not ok:
+            self.failures.append(what)
+
+    def colour(self, image, x, y, want, what):
+        got = image.getpixel((x, y))[:3]
+        self.samples.setdefault(what, (x, y, got, want))
+        ok = all(abs(g - w) <= TOLERANCE for g, w in zip(got, want))
+        self.expect(ok, f"{what} at ({x},{y}): {got}, want about {want}")
+
+    def ink_within(self, image, search, allowed, is_ink, what):
+        """All ink pixels inside the search box lie inside the allowed box (both inclusive)."""
+        x0, y0, x1, y1 = search
+        found = [(x, y) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)
+                 if is_ink(image.getpixel((x, y)))]
+        self.expect(found, f"{what}: no ink found")
+        if found:
+            box = (min(x for x, _ in found), min(y for _, y in found),
+                   max(x for x, _ in found), max(y for _, y in found))
+            ax0, ay0, ax1, ay1 = allowed
+            ok = ax0 <= box[0] and ay0 <= box[1] and box[2] <= ax1 and box[3] <= ay1
+            self.expect(ok, f"{what}: ink at {box}, allowed {allowed}")
+            self.ink[what] = box
+            return box
+        return None
+
+
+def is_dark(c):
+    return sum(c[:3]) < 200
+
+
+def is_white(c):
+    return min(c[:3]) > 235
+
+
+def check_background(ck, image):
+    ck.expect(image.size == BG_SIZE and image.mode == "RGB", f"background {image.size} {image.mode}")
+    # Title strip shading, away from title and pill.
+    for x, y in ((2, 1), (300, 3), (350, 16), (470, 28), (497, 30)):
+        ck.colour(image, x, y, title_colour(x, y), "title strip")
+    ck.colour(image, 0, 0, TITLE_TOP_LEFT, "title strip top left")
+    ck.colour(image, 499, 31, TITLE_BOTTOM_RIGHT, "title strip bottom right")
+    for x in range(CLOSE_MARK_X[0], CLOSE_MARK_X[1] + 1):
+        for y in range(TITLE_Y[0], TITLE_Y[1] + 1):
+            ck.colour(image, x, y, title_colour(x, y), "close mark place")
+    ck.colour(image, 421, 14, PILL_COLOUR, "pill")
+    ck.colour(image, 392, 14, PILL_COLOUR, "pill left")
+    ck.colour(image, 451, 14, PILL_COLOUR, "pill right")
+    ck.ink_within(image, (0, 0, 380, 31), TITLE_TEXT_BOX, is_white, "product title")
+    # Body shading around the caption and the grid.
+    for x, y in ((5, 33), (250, 36), (160, 70), (5, 120), (496, 120), (250, 174), (5, 177)):
+        ck.colour(image, x, y, body_colour(y), "body")
+    ck.ink_within(image, (0, 36, 143, 72), INPUT_CAPTION_BOX, is_dark, "input caption")
+    # Grid cells, separators and rounded corners.
+    for x, y in ((43, 90), (470, 90), (14, 120), (72, 153), (20, 165)):
+        ck.colour(image, x, y, GRID_HEADER_COLOUR, "grid header")
+    for (left, right) in ENGINE_COLUMNS + ((428, 493),):
+        for top, bottom in GRID_ROWS:
+            ck.colour(image, (left + right) // 2, (top + bottom) // 2, GRID_CELL_COLOUR, "grid cell")
+    ck.colour(image, 480, 165, GRID_CELL_COLOUR, "grid cell near corner")
+    for y in GRID_ROW_SEPARATORS:
+        for x in (20, 112, 250, 460):
+            ck.colour(image, x, y, WHITE, "row separator")
+    for x in GRID_COLUMN_SEPARATORS:
+        for y in (78, 90, 120, 150, 166):
+            ck.colour(image, x, y, WHITE, "column separator")
+    for x, y in ((GRID_BOX[0], GRID_BOX[1]), (GRID_BOX[2], GRID_BOX[1]),
+                 (GRID_BOX[0], GRID_BOX[3]), (GRID_BOX[2], GRID_BOX[3])):
+        ck.colour(image, x, y, body_colour(y), "grid corner rounded off")
+    for (text, left, right), (top, bottom) in zip(ROW_HEADERS, GRID_ROWS):
+        ck.ink_within(image, (GRID_BOX[0] + 2, top, GRID_ROW_HEADER_X[1], bottom),
+                      (left, top, right, bottom), is_dark, f"row header {text}")
+    # Logos: 16 x 16, centred over their columns in the header row.
+    row_top, row_bottom = GRID_HEADER_ROW
+    for left, right in ENGINE_COLUMNS:
+        box = ck.ink_within(image, (left + 1, row_top + 1, right - 1, row_bottom - 1),
+                            (left, row_top, right, row_bottom),
+                            lambda c: abs(c[0] - 207) + abs(c[1] - 219) + abs(c[2] - 233) > 40,
+                            f"logo over {left}-{right}")
+        if box:
+            ck.expect(box[2] - box[0] + 1 == LOGO_SIZE and box[3] - box[1] + 1 == LOGO_SIZE,
+                      f"logo over {left}-{right} measures {box}")
+            ck.expect(abs((box[0] + box[2]) - (left + right)) <= 1
+                      and abs((box[1] + box[3]) - (row_top + row_bottom)) <= 1,
+                      f"logo over {left}-{right} not centred: {box}")
+    ck.colour(image, 43, 90, GRID_HEADER_COLOUR, "empty row-header cell of the header row")
+    # Bottom bar: frame, strip and captions.
+    for x, y in ((3, 179), (6, 188), (250, 179), (250, 197), (495, 188), (499, 197)):
+        ck.colour(image, x, y, bar_colour(x), "bottom bar frame")
+    ck.colour(image, 0, 188, BAR_LEFT, "bottom bar frame left")
+    ck.colour(image, 499, 188, BAR_RIGHT, "bottom bar frame right")
+    for x, y in ((16, 183), (120, 188), (250, 188), (420, 188), (489, 193)):
+        ck.colour(image, x, y, STRIP_COLOUR, "bottom strip")
+    for text, left, right in BAR_CAPTIONS:
+        ck.ink_within(image, (left - 6, STRIP_BOX[1], right + 6, STRIP_BOX[3]),
+                      (left, STRIP_BOX[1], right, STRIP_BOX[3]), is_dark, f"caption {text}")
+    for x, y in ((0, 198), (250, 198), (499, 210), (100, 240), (499, 240)):
+        ck.colour(image, x, y, WHITE, "banner area")
+
+
+def check_banner(ck, data):
+    image = Image.open(io.BytesIO(data))
+    ck.expect(image.format == "GIF" and image.mode == "P" and image.size == BANNER_SIZE,
+              f"banner {image.format} {image.mode} {image.size}")
+    packed = data[10]
+    ck.expect(packed & 0x80 and 2 ** ((packed & 7) + 1) == BANNER_COLOURS,
+              f"banner palette flags {packed:#x}")
+
+
+def read_ico(data):
+    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+    w, h, colours, _, planes, bits, size, offset = struct.unpack_from("<BBBBHHII", data, 6)
+    info = struct.unpack_from("<IiiHHIIiiII", data, offset)
+    return dict(kind=kind, count=count, w=w, h=h, colours=colours, bits=bits, size=size,
+                offset=offset, header_bits=info[4], header_h=info[2], used=info[9],
+                end=offset + size == len(data))
+
+
+def check_cursor(ck, data):
+    ico = read_ico(data)
+    ck.expect(ico["kind"] == 1 and ico["count"] == 1 and (ico["w"], ico["h"]) == (32, 32)
+              and ico["bits"] == ico["header_bits"] == 8 and ico["used"] == 256
+              and ico["header_h"] == 64 and ico["end"], f"cursor layout {ico}")
+    image = Image.open(io.BytesIO(data)).convert("RGBA")
+    alpha = [image.getpixel((x, y))[3] for y in range(32) for x in range(32)]
+    ck.expect(0 in alpha and 255 in alpha, "cursor has no transparency mask")
+    hx, hy = CURSOR_HOT_SPOT
+    ck.expect(image.getpixel((hx, hy)) == (0, 0, 0, 255), "cursor hot spot is not the fingertip outline")
+    ck.expect(image.getpixel((hx, hy - 1))[3] == 0, "cursor has ink above the fingertip")
+    ck.expect(image.getpixel((hx, hy + 3))[:3] == WHITE, "cursor finger is not white")
+
+
+def check_icon(ck, data, png):
+    ico = read_ico(data)
+    ck.expect(ico["kind"] == 1 and ico["count"] == 1 and (ico["w"], ico["h"]) == (32, 32)
+              and ico["bits"] == ico["header_bits"] == 24 and ico["end"], f"icon layout {ico}")
+    from_ico = Image.open(io.BytesIO(data)).convert("RGBA")
+    from_png = Image.open(io.BytesIO(png)).convert("RGBA")
+    ck.expect(from_png.size == (32, 32), f"icon png size {from_png.size}")
+    same = all(a == b or (a[3] == 0 and b[3] == 0)
+               for a, b in zip(from_ico.getdata(), from_png.getdata()))
+    ck.expect(same, "icon png differs from the icon")
+
+
+def check():
+    ck = Checker()
+    on_disk = {name: (HERE / name).read_bytes() for name in OUTPUTS if (HERE / name).exists()}
+    for name, make in OUTPUTS.items():
+        ck.expect(name in on_disk, f"{name} missing")
+        ck.expect(make() == on_disk.get(name), f"{name} is not what this script draws")
+        ck.expect(make() == make(), f"{name} differs between two drawings")
+    if "window-background.jpg" in on_disk:
+        check_background(ck, Image.open(io.BytesIO(on_disk["window-background.jpg"])).convert("RGB"))
+    if "banner.gif" in on_disk:
+        check_banner(ck, on_disk["banner.gif"])
+    if "link-cursor.ico" in on_disk:
+        check_cursor(ck, on_disk["link-cursor.ico"])
+    if "app-icon.ico" in on_disk and "app-icon.png" in on_disk:
+        check_icon(ck, on_disk["app-icon.ico"], on_disk["app-icon.png"])
+    for what, (x, y, got, want) in ck.samples.items():
+        print(f"{what:40} ({x:3},{y:3}) {got} want {want}")
+    for what, box in ck.ink.items():
+        print(f"{what:40} ink {box}")
+    for failure in ck.failures:
+        print("FAIL:", failure)
+    print("ok" if not ck.failures else f"{len(ck.failures)} failures")
+    return 1 if ck.failures else 0
 
 
 # ---------------------------------------------------------------------------
