@@ -11,6 +11,7 @@
 
 #include "engine/query.h"
 #include "engine/settings.h"
+#include "window/surface_drag.h"
 
 class QLineEdit;
 class QPushButton;
@@ -88,6 +89,9 @@ class Form1 : public QWidget {
     void wireEvents();
     // Writes one group of results into their labels and paints them at once.
     void showResults(std::span<const engine::LabelValue> group);
+    // Puts the window back onto the screen under `pointer` (global) when a tenth or more of it
+    // lies outside that screen.
+    void snapOntoScreen(QPoint pointer);
 
     QPixmap background_;
     engine::Settings settings_;
@@ -95,4 +99,5 @@ class Form1 : public QWidget {
     BrowserOpener openBrowser_;
     bool queryRunning_ = false;
     bool text1Pressed_ = false;
+    window::SurfaceDrag surfaceDrag_;  // a left press on the surface moving the window
 };

@@ -1,22 +1,88 @@
 // Form1's own behaviour: the hint in Text1, Enter in Text1, the close mark, moving the window.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include "window/form1.h"
+#include "window/form1_texts.h"
+#include "window/snap.h"
 
-void Form1::Text1_Click() {}
+namespace {
 
-void Form1::Text1_KeyPress(int) {}
+window::PressButton pressButtonOf(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton:
+            return window::PressButton::Left;
+        case Qt::RightButton:
+            return window::PressButton::Right;
+        case Qt::MiddleButton:
+            return window::PressButton::Middle;
+        default:
+            return window::PressButton::Other;
+    }
+}
 
-void Form1::Label1_Click() {}
+window::Point pointOf(const QPoint& point) {
+    return {point.x(), point.y()};
+}
+
+window::Rect rectOf(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+}  // namespace
+
+void Form1::Text1_Click() {
+    if (hintCleared != 0)
+        return;
+    // Only the hint itself goes: a domain typed after reaching the box by Tab stays.
+    if (Text1->text() == QString::fromUtf16(texts::kHint))
+        Text1->setText(QString());
+    hintCleared = 1;
+}
+
+void Form1::Text1_KeyPress(int keyCode) {
+    if (keyCode == 13)
+        Command1_Click();
+}
+
+void Form1::Label1_Click() {
+    close();
+    // The window is a tool window, which does not end the event loop by closing.
+    QCoreApplication::exit(0);
+}
 
 void Form1::mousePressEvent(QMouseEvent* event) {
     event->accept();
+    const QPoint pointer = event->globalPosition().toPoint();
+    if (surfaceDrag_.press(pressButtonOf(event->button()), pointOf(pointer), pointOf(pos())))
+        snapOntoScreen(pointer);
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
+    // The press gave this window the mouse grab, so the moves arrive here until the release,
+    // wherever the pointer goes.
+    if (const auto to = surfaceDrag_.follow(pointOf(event->globalPosition().toPoint())))
+        move(to->x, to->y);
 }
 
 void Form1::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    if (surfaceDrag_.release(pressButtonOf(event->button())))
+        snapOntoScreen(event->globalPosition().toPoint());
+}
+
+void Form1::snapOntoScreen(QPoint pointer) {
+    // The screen the window was dropped on: the one under the pointer.
+    QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const window::Rect area = rectOf(screen->geometry());
+    move(window::snapLeft(rectOf(frameGeometry()), area), pos().y());
+    move(pos().x(), window::snapTop(rectOf(frameGeometry()), area));
 }
