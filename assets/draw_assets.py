@@ -132,11 +132,12 @@ def rounded_mask(size, box, radius, scale=4):
 GLYPH_SHIFT = {"：": -3}
 
 
-def glyph_run_mask(text, face, half_cell=None, tracking=0):
+def glyph_run_mask(text, face, half_cell=None, tracking=0, bold=False):
     """Renders text without anti-aliasing into a mask; returns (mask, ink box).
 
     With half_cell set, every ASCII character is centred in a cell of that width, the
-    way a Song face lays Latin out at half the width of a Chinese character.
+    way a Song face lays Latin out at half the width of a Chinese character. Bold
+    strikes every glyph twice, one pixel apart, as bitmap fonts are emboldened.
     """
     cells = []
     x = 0
@@ -154,7 +155,8 @@ def glyph_run_mask(text, face, half_cell=None, tracking=0):
     draw = ImageDraw.Draw(mask)
     draw.fontmode = "1"
     for ch, cx in cells:
-        draw.text((cx + 4, 4), ch, fill=255, font=face)
+        for dx in (0, 1) if bold else (0,):
+            draw.text((cx + 4 + dx, 4), ch, fill=255, font=face)
     ink = mask.getbbox()
     return mask.crop(ink), ink
 
@@ -168,7 +170,7 @@ def stamp(image, mask, left, top, colour):
 
 
 def draw_background():
-    w, h = BG_SIZE
+    w = BG_SIZE[0]
     image = Image.new("RGB", BG_SIZE, WHITE)
     px = image.load()
     for y in range(TITLE_Y[0], TITLE_Y[1] + 1):
@@ -181,7 +183,7 @@ def draw_background():
     for y in range(BAR_Y[0], BAR_Y[1] + 1):
         for x in range(w):
             px[x, y] = bar_colour(x)
-    # The banner area stays as created: white.
+    ImageDraw.Draw(image).rectangle((0, BANNER_AREA_Y[0], w - 1, BANNER_AREA_Y[1]), fill=WHITE)
 
     draw_title(image)
     pill = Image.new("RGB", BG_SIZE, PILL_COLOUR)
@@ -207,10 +209,10 @@ def draw_background():
 def draw_title(image):
     title = "网站收录与反链查询"
     subtitle = "五大引擎 一键查询"
-    big, big_ink = glyph_run_mask(title, font(SONG_16, 16))
+    big, big_ink = glyph_run_mask(title, font(SONG_16, 16), bold=True)
     x0, y0, _x1, _y1 = TITLE_TEXT_BOX
     stamp(image, big, x0, y0, WHITE)
-    small, small_ink = glyph_run_mask(subtitle, font(SONG_12, 12), half_cell=6)
+    small, _ = glyph_run_mask(subtitle, font(SONG_12, 12), half_cell=6)
     # Share the bottom line of the title's ink.
     bottom = y0 + (big_ink[3] - big_ink[1])
     left = x0 + big.size[0] + 14
@@ -222,7 +224,6 @@ def draw_title(image):
 
 
 def draw_grid(image, song12):
-    w, h = BG_SIZE
     gx0, gy0, gx1, gy1 = GRID_BOX
     panel = Image.new("RGB", BG_SIZE, GRID_CELL_COLOUR)
     draw = ImageDraw.Draw(panel)
@@ -341,17 +342,19 @@ def draw_app_icon_rgba(size):
     big = Image.new("RGBA", (s, s), (0, 0, 0, 0))
     d = ImageDraw.Draw(big)
 
+    # Coordinates below are on a 32-unit grid whatever the size.
+    def pt(x, y):
+        return (x * s / 32, y * s / 32)
+
     def box(x0, y0, x1, y1):
-        return (x0 * s / 32, y0 * s / 32, x1 * s / 32, y1 * s / 32)
+        return pt(x0, y0) + pt(x1, y1)
 
     # Globe.
     d.ellipse(box(1, 1, 25, 25), fill=(30, 110, 200, 255), outline=(15, 60, 120, 255), width=scale)
     land = (90, 180, 90, 255)
-    d.polygon([box(6, 6, 0, 0)[:2], box(12, 4, 0, 0)[:2], box(13, 9, 0, 0)[:2],
-               box(9, 12, 0, 0)[:2], box(10, 17, 0, 0)[:2], box(6, 15, 0, 0)[:2],
-               box(4, 10, 0, 0)[:2]], fill=land)
-    d.polygon([box(15, 12, 0, 0)[:2], box(21, 10, 0, 0)[:2], box(23, 15, 0, 0)[:2],
-               box(19, 21, 0, 0)[:2], box(16, 18, 0, 0)[:2]], fill=land)
+    d.polygon([pt(6, 6), pt(12, 4), pt(13, 9), pt(9, 12), pt(10, 17), pt(6, 15), pt(4, 10)],
+              fill=land)
+    d.polygon([pt(15, 12), pt(21, 10), pt(23, 15), pt(19, 21), pt(16, 18)], fill=land)
     grid = (190, 220, 250, 200)
     d.ellipse(box(8, 1.5, 18, 24.5), outline=grid, width=scale // 2)
     d.line(box(13, 1.5, 13, 24.5), fill=grid, width=scale // 2)
@@ -558,7 +561,8 @@ def check_background(ck, image):
     ck.colour(image, 421, 14, PILL_COLOUR, "pill")
     ck.colour(image, 392, 14, PILL_COLOUR, "pill left")
     ck.colour(image, 451, 14, PILL_COLOUR, "pill right")
-    ck.ink_within(image, (0, 0, 380, 31), TITLE_TEXT_BOX, is_white, "product title")
+    ck.ink_within(image, (0, 0, BG_SIZE[0] - 1, TITLE_Y[1]), TITLE_TEXT_BOX, is_white,
+                  "product title")
     # Body shading around the caption and the grid.
     for x, y in ((5, 33), (250, 36), (160, 70), (5, 120), (496, 120), (250, 174), (5, 177)):
         ck.colour(image, x, y, body_colour(y), "body")
