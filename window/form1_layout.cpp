@@ -1,4 +1,6 @@
 // Form1's controls: kinds, places, texts, fonts, colours, stacking and tab order.
+#include <QCursor>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <limits>
@@ -29,110 +31,31 @@ struct ResultLabelLayout {
     const char16_t* shows;
 };
 
+// The fingertip of the pointing hand in link-cursor.ico.
+constexpr QPoint kLinkCursorHotSpot(12, 8);
+
 constexpr Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignTop;
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignTop;
 
 using engine::Label;
 // Bottom of the stacking order first.
+// clang-format off
 const ResultLabelLayout kResultLabels[] = {
-    {&Form1::lb_res,
-     Label::lb_res,
-     {80, 112, 65, 25},
-     Ink::Blue,
-     kCentred,
-     0,
-     texts::kBaidu,
-     texts::kIndexedPages},
-    {&Form1::lg_res,
-     Label::lg_res,
-     {152, 112, 65, 25},
-     Ink::Blue,
-     kCentred,
-     0,
-     texts::kGoogle,
-     texts::kIndexedPages},
-    {&Form1::ly_res,
-     Label::ly_res,
-     {216, 112, 65, 25},
-     Ink::Blue,
-     kCentred,
-     0,
-     texts::kYahoo,
-     texts::kIndexedPages},
-    {&Form1::ls_res,
-     Label::ls_res,
-     {288, 112, 65, 25},
-     Ink::Blue,
-     kCentred,
-     0,
-     texts::kSogou,
-     texts::kIndexedPages},
-    {&Form1::lso_res,
-     Label::lso_res,
-     {360, 112, 65, 25},
-     Ink::Blue,
-     kCentred,
-     0,
-     texts::kSoso,
-     texts::kIndexedPages},
-    {&Form1::lbf_res,
-     Label::lbf_res,
-     {80, 144, 65, 25},
-     Ink::Red,
-     kCentred,
-     0,
-     texts::kBaidu,
-     texts::kBacklinks},
-    {&Form1::lgf_res,
-     Label::lgf_res,
-     {152, 144, 65, 25},
-     Ink::Red,
-     kCentred,
-     0,
-     texts::kGoogle,
-     texts::kBacklinks},
-    {&Form1::lyf_res,
-     Label::lyf_res,
-     {216, 144, 65, 25},
-     Ink::Red,
-     kCentred,
-     0,
-     texts::kYahoo,
-     texts::kBacklinks},
-    {&Form1::lsf_res,
-     Label::lsf_res,
-     {288, 144, 65, 25},
-     Ink::Red,
-     kCentred,
-     0,
-     texts::kSogou,
-     texts::kBacklinks},
-    {&Form1::lsof_res,
-     Label::lsof_res,
-     {360, 144, 65, 25},
-     Ink::Red,
-     kCentred,
-     0,
-     texts::kSoso,
-     texts::kBacklinks},
-    {&Form1::lpr, Label::lpr, {72, 181, 89, 14}, Ink::Red, kCentred, 10.5, u"", texts::kPageRank},
-    {&Form1::lbalexa,
-     Label::lbalexa,
-     {208, 181, 71, 13},
-     Ink::Default,
-     kCentred,
-     10.5,
-     u"",
-     texts::kAlexaRank},
-    {&Form1::bl_kz,
-     Label::bl_kz,
-     {360, 184, 129, 17},
-     Ink::Default,
-     kLeft,
-     0,
-     u"",
-     texts::kBaiduSnapshot},
+    {&Form1::lb_res,   Label::lb_res,   {80, 112, 65, 25},  Ink::Blue,    kCentred, 0,    texts::kBaidu,  texts::kIndexedPages},
+    {&Form1::lg_res,   Label::lg_res,   {152, 112, 65, 25}, Ink::Blue,    kCentred, 0,    texts::kGoogle, texts::kIndexedPages},
+    {&Form1::ly_res,   Label::ly_res,   {216, 112, 65, 25}, Ink::Blue,    kCentred, 0,    texts::kYahoo,  texts::kIndexedPages},
+    {&Form1::ls_res,   Label::ls_res,   {288, 112, 65, 25}, Ink::Blue,    kCentred, 0,    texts::kSogou,  texts::kIndexedPages},
+    {&Form1::lso_res,  Label::lso_res,  {360, 112, 65, 25}, Ink::Blue,    kCentred, 0,    texts::kSoso,   texts::kIndexedPages},
+    {&Form1::lbf_res,  Label::lbf_res,  {80, 144, 65, 25},  Ink::Red,     kCentred, 0,    texts::kBaidu,  texts::kBacklinks},
+    {&Form1::lgf_res,  Label::lgf_res,  {152, 144, 65, 25}, Ink::Red,     kCentred, 0,    texts::kGoogle, texts::kBacklinks},
+    {&Form1::lyf_res,  Label::lyf_res,  {216, 144, 65, 25}, Ink::Red,     kCentred, 0,    texts::kYahoo,  texts::kBacklinks},
+    {&Form1::lsf_res,  Label::lsf_res,  {288, 144, 65, 25}, Ink::Red,     kCentred, 0,    texts::kSogou,  texts::kBacklinks},
+    {&Form1::lsof_res, Label::lsof_res, {360, 144, 65, 25}, Ink::Red,     kCentred, 0,    texts::kSoso,   texts::kBacklinks},
+    {&Form1::lpr,      Label::lpr,      {72, 181, 89, 14},  Ink::Red,     kCentred, 10.5, u"",            texts::kPageRank},
+    {&Form1::lbalexa,  Label::lbalexa,  {208, 181, 71, 13}, Ink::Default, kCentred, 10.5, u"",            texts::kAlexaRank},
+    {&Form1::bl_kz,    Label::bl_kz,    {360, 184, 129, 17}, Ink::Default, kLeft,   0,    u"",            texts::kBaiduSnapshot},
 };
+// clang-format on
 
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -143,6 +66,8 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 }  // namespace
 
 void Form1::createControls() {
+    background_ = QPixmap(":/artwork/window-background.jpg");
+    setWindowIcon(QIcon(":/artwork/app-icon.ico"));
     setFont(songFont(9));
 
     for (const ResultLabelLayout& layout : kResultLabels) {
@@ -160,6 +85,9 @@ void Form1::createControls() {
         label->setAccessibleDescription(textOf(layout.engineName) + textOf(layout.shows));
     }
 
+    const QCursor linkCursor(QPixmap(":/artwork/link-cursor.ico"), kLinkCursorHotSpot.x(),
+                             kLinkCursorHotSpot.y());
+
     Label1 = new ClickLabel(this);
     Label1->setObjectName("Label1");
     Label1->setGeometry(476, 8, 9, 16);
@@ -168,6 +96,7 @@ void Form1::createControls() {
     Label1->setFont(arialFont(9.75));
     // The system's highlighted-text colour, so it follows the colour scheme.
     Label1->setForegroundRole(QPalette::HighlightedText);
+    Label1->setCursor(linkCursor);
 
     Label2 = new ClickLabel(this);
     Label2->setObjectName("Label2");
@@ -176,6 +105,7 @@ void Form1::createControls() {
     Label2->setAlignment(kLeft);
     Label2->setFont(songFont(9, true));
     setTextColour(Label2, QColor(0, 64, 64));
+    Label2->setCursor(linkCursor);
 
     Command1 = new QPushButton(textOf(texts::kQuery), this);
     Command1->setObjectName("Command1");
@@ -192,6 +122,7 @@ void Form1::createControls() {
     Picture1 = new PictureBox(this);
     Picture1->setObjectName("Picture1");
     Picture1->setGeometry(0, 200, 497, 41);
+    Picture1->setPicture(QPixmap(":/artwork/banner.gif"));
 
     // Later raised lies above: result labels at the bottom, Picture1 on top.
     for (const ResultLabelLayout& layout : kResultLabels)
