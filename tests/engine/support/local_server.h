@@ -1,0 +1,95 @@
+// Servers on 127.0.0.1 for the network tests: a real HTTP server (cpp-httplib) and a bare TCP
+// server for the faults an HTTP library will not commit. Both pick a free port, run on their own
+// threads and stop by themselves when destroyed.
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+
+// The request targets (path and query exactly as they arrived on the wire) that one or more
+// servers received, in order of arrival. Thread-safe.
+class RequestLog {
+  public:
+    void add(std::string entry);
+    std::vector<std::string> entries() const;
+    std::size_t size() const;
+    void clear();
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> entries_;
+};
+
+// A cpp-httplib server listening on 127.0.0.1 at a free port. `routes` registers the handlers
+// before the server starts. Every request's target is added to `log` (when given) before it is
+// routed, so the log's order is the order in which requests arrived.
+class LocalHttpServer {
+  public:
+    explicit LocalHttpServer(const std::function<void(httplib::Server&)>& routes,
+                             RequestLog* log = nullptr);
+    ~LocalHttpServer();
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    int port() const { return port_; }
+    std::string host() const;                        // "127.0.0.1:<port>"
+    std::string url(std::string_view target) const;  // "http://127.0.0.1:<port>" + target
+
+  private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A bare TCP server on 127.0.0.1 at a free port. Each accepted connection is handed to `serve`
+// on the server's thread, one after another, and closed when `serve` returns.
+class RawSocketServer {
+  public:
+    using Serve = std::function<void(int socket)>;
+    explicit RawSocketServer(Serve serve);
+    ~RawSocketServer();
+    RawSocketServer(const RawSocketServer&) = delete;
+    RawSocketServer& operator=(const RawSocketServer&) = delete;
+
+    int port() const { return port_; }
+    std::string host() const;
+    std::string url(std::string_view target) const;
+    // Connections accepted so far.
+    int connectionCount() const { return connections_.load(); }
+
+  private:
+    void acceptLoop();
+
+    Serve serve_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+// Helpers for RawSocketServer behaviours. Every wait is bounded by `limit`.
+// Reads one request head (up to the blank line); returns what arrived, empty on EOF or timeout.
+std::string readRequestHead(int socket, std::chrono::milliseconds limit = std::chrono::seconds(5));
+void writeAll(int socket, std::string_view bytes);
+// Makes the coming close send a TCP reset instead of an orderly end.
+void resetOnClose(int socket);
+// Returns once the peer has closed its end, or `limit` has passed.
+void waitForPeerClose(int socket, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// A port on 127.0.0.1 that nothing listens on (bound once, then released), so a connection to it
+// is refused.
+int unusedLoopbackPort();
+
+}  // namespace test_support
