@@ -1,0 +1,401 @@
+// Form1's layout on the offscreen platform: the eighteen controls with their kinds, places,
+// texts, fonts and colours, the window's frame and size, tab order, focus, stacking and which
+// control takes a press.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <limits>
+
+#include "window/click_label.h"
+#include "window/form1.h"
+#include "window/picture_box.h"
+
+namespace {
+
+const QString kHint = QString::fromUtf16(u"\u4e0d\u8981\u8f93\u5165http://");
+const QStringList kSongFamilies{"SimSun", "NSimSun", "AR PL UMing CN", "AR PL UMing TW",
+                                "Noto Serif CJK SC"};
+const QStringList kArialFamilies{"Arial", "Liberation Sans", "DejaVu Sans"};
+
+// Counts the mouse presses that Form1 itself receives.
+class PressCounter : public QObject {
+  public:
+    int presses = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+};
+
+// Left, right and top ink column/row of `image` where `isInk` holds; empty when there is none.
+QRect inkBounds(const QImage& image, const std::function<bool(QRgb)>& isInk) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isInk(image.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+}  // namespace
+
+class Form1LayoutTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        // Nothing here fetches or opens a page: fetches fail, opened URLs are only noted.
+        form = std::make_unique<Form1>(
+            engine::builtInSettings(),
+            [](const std::string& url) -> std::u16string { throw engine::FetchError(url); },
+            [this](const QUrl& url) {
+                openedUrls << url;
+                return true;
+            });
+    }
+    void cleanup() { form.reset(); }
+
+    void windowIsFramelessFixedAndUntitled();
+    void controls_data();
+    void controls();
+    void labelsShowPlainTextOnly_data();
+    void labelsShowPlainTextOnly();
+    void resultLabelsWrapAndClipAtTheirBox();
+    void resultLabelsDescribeWhatTheyShow();
+    void fixedTextsRenderInTheSongFace();
+    void textBoxAndButtonSettings();
+    void bannerIsShownUnscaledAndClipped();
+    void linkCursorCoversLabel1AndLabel2();
+    void stackingOrderPutsPicture1OnTop();
+    void sharedPixelsBelongToTheUpperControl_data();
+    void sharedPixelsBelongToTheUpperControl();
+    void pressesOnControlsDoNotReachTheWindow_data();
+    void pressesOnControlsDoNotReachTheWindow();
+    void focusStartsOnCommand1AndTabCycles();
+
+  private:
+    QWidget* control(const char* name) const {
+        return form->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    }
+
+    std::unique_ptr<Form1> form;
+    QList<QUrl> openedUrls;
+};
+
+void Form1LayoutTest::windowIsFramelessFixedAndUntitled() {
+    QCOMPARE(form->objectName(), QString("Form1"));
+    QVERIFY(form->isWindow());
+    QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    // A tool window gets no task bar button.
+    QCOMPARE(form->windowType(), Qt::Tool);
+    QVERIFY(form->windowTitle().isEmpty());
+    QCOMPARE(form->size(), QSize(499, 242));
+    QCOMPARE(form->minimumSize(), QSize(499, 242));
+    QCOMPARE(form->maximumSize(), QSize(499, 242));
+    QVERIFY(!form->windowIcon().isNull());
+    QCOMPARE(form->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+    QCOMPARE(form->font().families(), kSongFamilies);
+    QCOMPARE(form->font().pointSizeF(), 9.0);
+    QCOMPARE(form->children().size(), 18);
+}
+
+void Form1LayoutTest::controls_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("ink");  // invalid: the default text colour
+    QTest::addColumn<int>("alignment");
+
+    const QColor blue(0, 0, 255), red(255, 0, 0), none;
+    const int centred = Qt::AlignHCenter | Qt::AlignTop, left = Qt::AlignLeft | Qt::AlignTop;
+    const QString label = "ClickLabel";
+    struct Row {
+        const char* name;
+        QString kind;
+        QRect box;
+        QString text;
+        QStringList families;
+        qreal points;
+        bool bold;
+        QColor ink;
+        int alignment;
+    };
+    const Row rows[] = {
+        {"Text1", "QLineEdit", {144, 40, 201, 25}, kHint, kSongFamilies, 9, false, none, 0},
+        {"Command1",
+         "QPushButton",
+         {360, 40, 49, 25},
+         QString::fromUtf16(u"\u67e5\u8be2"),
+         kSongFamilies,
+         9,
+         false,
+         none,
+         0},
+        {"Label2",
+         label,
+         {397, 9, 55, 17},
+         QString::fromUtf16(u"\u70b9\u51fb\u5347\u7ea7"),
+         kSongFamilies,
+         9,
+         true,
+         QColor(0, 64, 64),
+         left},
+        {"Label1", label, {476, 8, 9, 16}, "X", kArialFamilies, 9.75, false, Qt::white, centred},
+        {"Picture1", "PictureBox", {0, 200, 497, 41}, "", kSongFamilies, 9, false, none, 0},
+        {"lb_res", label, {80, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
+        {"lg_res", label, {152, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
+        {"ly_res", label, {216, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
+        {"ls_res", label, {288, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
+        {"lso_res", label, {360, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
+        {"lbf_res", label, {80, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
+        {"lgf_res", label, {152, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
+        {"lyf_res", label, {216, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
+        {"lsf_res", label, {288, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
+        {"lsof_res", label, {360, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
+        {"lpr", label, {72, 181, 89, 14}, "", kSongFamilies, 10.5, false, red, centred},
+        {"lbalexa", label, {208, 181, 71, 13}, "", kSongFamilies, 10.5, false, none, centred},
+        {"bl_kz", label, {360, 184, 129, 17}, "", kSongFamilies, 9, false, none, left},
+    };
+    for (const Row& row : rows)
+        QTest::newRow(row.name) << row.kind << row.box << row.text << row.families << row.points
+                                << row.bold << row.ink << row.alignment;
+}
+
+void Form1LayoutTest::controls() {
+    QFETCH(QString, kind);
+    QFETCH(QRect, box);
+    QFETCH(QString, text);
+    QFETCH(QStringList, families);
+    QFETCH(qreal, points);
+    QFETCH(bool, bold);
+    QFETCH(QColor, ink);
+    QFETCH(int, alignment);
+
+    QWidget* widget = control(QTest::currentDataTag());
+    QVERIFY(widget);
+    QCOMPARE(QString(widget->metaObject()->className()), kind);
+    QCOMPARE(widget->geometry(), box);
+    QCOMPARE(widget->property("text").toString(), text);
+    QCOMPARE(widget->font().families(), families);
+    QCOMPARE(widget->font().pointSizeF(), points);
+    QCOMPARE(widget->font().bold(), bold);
+    QVERIFY(!widget->font().italic() && !widget->font().underline() && !widget->font().strikeOut());
+
+    const QColor defaultInk = QLabel().palette().color(QPalette::WindowText);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QCOMPARE(label->palette().color(label->foregroundRole()), ink.isValid() ? ink : defaultInk);
+        QCOMPARE(int(label->alignment()), alignment);
+        QVERIFY(!label->autoFillBackground());
+    }
+    // The controls of the toolkit keep their standard look.
+    if (!qobject_cast<QLabel*>(widget))
+        QVERIFY(!ink.isValid());
+}
+
+void Form1LayoutTest::labelsShowPlainTextOnly_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+         {"Label1", "Label2", "lb_res", "lg_res", "ly_res", "ls_res", "lso_res", "lbf_res",
+          "lgf_res", "lyf_res", "lsf_res", "lsof_res", "lpr", "lbalexa", "bl_kz"})
+        QTest::newRow(name) << QString(name);
+}
+
+void Form1LayoutTest::labelsShowPlainTextOnly() {
+    QFETCH(QString, name);
+    auto* label = form->findChild<ClickLabel*>(name);
+    QVERIFY(label);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->textInteractionFlags(), Qt::NoTextInteraction);
+    QVERIFY(!label->openExternalLinks());
+    QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+
+    // Markup drawn as what it is: the tag characters take room, as they would in any text.
+    const QString markup = "<b>1</b>";
+    label->resize(400, 40);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setText(markup);
+    const QRect ink =
+        inkBounds(label->grab().toImage(), [](QRgb pixel) { return qAlpha(pixel) > 0; });
+    QVERIFY(ink.isValid());
+    QVERIFY2(ink.width() >= label->fontMetrics().horizontalAdvance(markup) - 3,
+             qPrintable(QString("ink %1 px wide").arg(ink.width())));
+}
+
+void Form1LayoutTest::resultLabelsWrapAndClipAtTheirBox() {
+    // Words break onto further lines at spaces; what does not fit stays inside the box.
+    ClickLabel* label = form->lb_res;
+    label->setResultText("12 34 56 78 90 12 34 56 78 90 12 34 56 78 90");
+    QVERIFY(label->wordWrap());
+    const QImage image = label->grab().toImage();
+    QCOMPARE(image.size(), QSize(65, 25));
+    const QRect ink = inkBounds(image, [](QRgb pixel) { return qAlpha(pixel) > 0; });
+    QVERIFY(ink.isValid());
+    QVERIFY2(ink.bottom() > label->fontMetrics().height(), "the text did not break into lines");
+    QVERIFY(ink.top() < 4);  // drawn from the top of the box
+}
+
+void Form1LayoutTest::resultLabelsDescribeWhatTheyShow() {
+    struct Row {
+        ClickLabel* label;
+        const char16_t* description;
+    };
+    const Row rows[] = {
+        {form->lb_res, u"\u767e\u5ea6\u6536\u5f55\u6570"},
+        {form->lg_res, u"\u8c37\u6b4c\u6536\u5f55\u6570"},
+        {form->ly_res, u"\u96c5\u864e\u6536\u5f55\u6570"},
+        {form->ls_res, u"\u641c\u72d7\u6536\u5f55\u6570"},
+        {form->lso_res, u"\u641c\u641c\u6536\u5f55\u6570"},
+        {form->lbf_res, u"\u767e\u5ea6\u53cd\u94fe\u6570"},
+        {form->lgf_res, u"\u8c37\u6b4c\u53cd\u94fe\u6570"},
+        {form->lyf_res, u"\u96c5\u864e\u53cd\u94fe\u6570"},
+        {form->lsf_res, u"\u641c\u72d7\u53cd\u94fe\u6570"},
+        {form->lsof_res, u"\u641c\u641c\u53cd\u94fe\u6570"},
+        {form->lpr, u"PR\u503c"},
+        {form->lbalexa, u"Alexa\u6392\u540d"},
+        {form->bl_kz, u"\u767e\u5ea6\u5feb\u7167"},
+    };
+    for (const Row& row : rows) {
+        QCOMPARE(row.label->accessibleDescription(), QString::fromUtf16(row.description));
+        row.label->setResultText("1,234");
+        QCOMPARE(row.label->accessibleName(), QString("1,234"));
+        row.label->setResultText("");
+        QCOMPARE(row.label->accessibleName(), QString());
+    }
+}
+
+void Form1LayoutTest::fixedTextsRenderInTheSongFace() {
+    // The Song face list must reach a face that holds the window's Chinese characters.
+    const QFontMetrics metrics(form->font());
+    for (QChar character : kHint + QString::fromUtf16(u"\u67e5\u8be2\u70b9\u51fb\u5347\u7ea7"))
+        QVERIFY2(metrics.inFont(character), qPrintable(QString(character)));
+    QVERIFY2(QFontInfo(form->font()).family().contains("Ming") ||
+                 kSongFamilies.contains(QFontInfo(form->font()).family()),
+             qPrintable(QFontInfo(form->font()).family()));
+    // 9 points at 96 dots per inch: 12 pixels.
+    QCOMPARE(QFontInfo(form->font()).pixelSize(), 12);
+}
+
+void Form1LayoutTest::textBoxAndButtonSettings() {
+    QCOMPARE(form->Text1->maxLength(), std::numeric_limits<int>::max());
+    QVERIFY(form->Text1->placeholderText().isEmpty());
+    QVERIFY(form->Text1->hasFrame());
+    const QString longDomain(40000, 'a');
+    form->Text1->setText(longDomain);
+    QCOMPARE(form->Text1->text(), longDomain);
+    QVERIFY(!form->Command1->isDefault());
+    QVERIFY(!form->Command1->autoDefault());
+    QCOMPARE(form->hintCleared, 0);
+}
+
+void Form1LayoutTest::bannerIsShownUnscaledAndClipped() {
+    const QImage banner(":/artwork/banner.gif");
+    QCOMPARE(banner.size(), QSize(500, 43));
+    const QImage shown = form->Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(497, 41));
+    QCOMPARE(shown, banner.copy(0, 0, 497, 41).convertToFormat(QImage::Format_RGB32));
+}
+
+void Form1LayoutTest::linkCursorCoversLabel1AndLabel2() {
+    for (QWidget* link :
+         {static_cast<QWidget*>(form->Label1), static_cast<QWidget*>(form->Label2)}) {
+        const QCursor cursor = link->cursor();
+        QCOMPARE(cursor.shape(), Qt::BitmapCursor);
+        QCOMPARE(cursor.hotSpot(), QPoint(12, 8));
+        QCOMPARE(cursor.pixmap().size(), QSize(32, 32));
+        // The fingertip is drawn at the hot spot: an opaque outline pixel.
+        QCOMPARE(qAlpha(cursor.pixmap().toImage().pixel(12, 8)), 255);
+    }
+    for (QWidget* other :
+         {static_cast<QWidget*>(form->lb_res), static_cast<QWidget*>(form->bl_kz),
+          static_cast<QWidget*>(form->Picture1), static_cast<QWidget*>(form->Command1),
+          static_cast<QWidget*>(form.get())})
+        QCOMPARE(other->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(form->Text1->cursor().shape(), Qt::IBeamCursor);
+}
+
+void Form1LayoutTest::stackingOrderPutsPicture1OnTop() {
+    QStringList bottomFirst;
+    for (QObject* child : form->children())
+        bottomFirst << child->objectName();
+    const QStringList expected{"lb_res",  "lg_res",  "ly_res",  "ls_res",   "lso_res", "lbf_res",
+                               "lgf_res", "lyf_res", "lsf_res", "lsof_res", "lpr",     "lbalexa",
+                               "bl_kz",   "Label1",  "Label2",  "Command1", "Text1",   "Picture1"};
+    QCOMPARE(bottomFirst, expected);
+}
+
+void Form1LayoutTest::sharedPixelsBelongToTheUpperControl_data() {
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("column shared by lg_res and ly_res") << QPoint(216, 120) << "ly_res";
+    QTest::newRow("column shared by lgf_res and lyf_res") << QPoint(216, 150) << "lyf_res";
+    QTest::newRow("row shared by bl_kz and Picture1") << QPoint(400, 200) << "Picture1";
+    QTest::newRow("left of the shared column") << QPoint(215, 120) << "lg_res";
+    QTest::newRow("above the shared row") << QPoint(400, 199) << "bl_kz";
+    QTest::newRow("grid header row") << QPoint(110, 90) << "";
+    QTest::newRow("row header") << QPoint(40, 120) << "";
+}
+
+void Form1LayoutTest::sharedPixelsBelongToTheUpperControl() {
+    QFETCH(QPoint, pixel);
+    QFETCH(QString, owner);
+    QWidget* child = form->childAt(pixel);
+    QCOMPARE(child ? child->objectName() : QString(), owner);
+}
+
+void Form1LayoutTest::pressesOnControlsDoNotReachTheWindow_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+         {"lb_res", "lg_res", "ly_res", "ls_res", "lso_res", "lbf_res", "lgf_res", "lyf_res",
+          "lsf_res", "lsof_res", "lpr", "lbalexa", "bl_kz", "Label2", "Picture1"})
+        QTest::newRow(name) << QString(name);
+}
+
+void Form1LayoutTest::pressesOnControlsDoNotReachTheWindow() {
+    QFETCH(QString, name);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QWidget* widget = control(qPrintable(name));
+    QVERIFY(widget);
+    PressCounter counter;
+    form->installEventFilter(&counter);
+
+    // Through the window, so that Qt picks the widget under the pointer; corners and middle.
+    const QRect box = widget->geometry();
+    for (QPoint pixel : {box.topLeft(), box.center(), box.bottomRight()}) {
+        QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, pixel);
+        QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, pixel);
+    }
+    QCOMPARE(counter.presses, 0);
+
+    // The uncovered picture does reach the window's surface.
+    QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, QPoint(110, 90));
+    QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, QPoint(110, 90));
+    QCOMPARE(counter.presses, 1);
+}
+
+void Form1LayoutTest::focusStartsOnCommand1AndTabCycles() {
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Command1));
+    QCOMPARE(form->Picture1->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+
+    const QWidget* expected[] = {form->Text1, form->Picture1, form->Command1, form->Text1};
+    for (const QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Command1));
+}
+
+QTEST_MAIN(Form1LayoutTest)
+#include "form1_layout_test.moc"
