@@ -1,0 +1,110 @@
+// The marker cut: its table of cases (a missing start marker gives the empty text), and the
+// linear searcher checked against the standard library's search.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+
+namespace {
+
+struct CutCase {
+    const char* name;
+    std::u16string_view content;
+    std::u16string_view start;
+    std::u16string_view end;
+    std::u16string_view result;
+};
+
+class Cut : public testing::TestWithParam<CutCase> {};
+
+TEST_P(Cut, GivesThePiece) {
+    const CutCase& c = GetParam();
+    EXPECT_EQ(engine::strCut(c.content, c.start, c.end), c.result);
+}
+
+const CutCase kCutCases[] = {
+    {"Plain", u"xxAB12CDyy", u"AB", u"CD", u"12"},
+    {"FirstEndAfterStartWins", u"xxAB12CDyyCD", u"AB", u"CD", u"12"},
+    {"FirstStartWins", u"AB1AB2CD", u"AB", u"CD", u"1AB2"},
+    {"MarkersSideBySide", u"xxABCDyy", u"AB", u"CD", u""},
+    {"NoEndAfterStart", u"xxAB12", u"AB", u"CD", u""},
+    {"EndBeforeStartDoesNotCount", u"CDxxAB12", u"AB", u"CD", u""},
+    {"EndOverlappingStartDoesNotCount", u"xABCy", u"AB", u"BC", u""},
+    {"StartAtTheVeryEnd", u"xxAB", u"AB", u"CD", u""},
+    // A page without its start marker gives nothing, whatever the marker's length.
+    {"MissingStartOfLengthTwo", u"wxyzCD", u"AB", u"CD", u""},
+    {"MissingStartOfLengthThree", u"aCDbbbCD", u"XYZ", u"CD", u""},
+    {"MissingStartLongerThanContent", u"ab", u"XYZ", u"CD", u""},
+    {"MissingStartOfLengthOne", u"wCDz", u"X", u"CD", u""},
+    {"LetterCaseMatters", u"xxab12CDyy", u"AB", u"CD", u""},
+    {"EmptyStartCutsFromTheFirstCharacter", u"12CD34", u"", u"CD", u"12"},
+    {"EmptyStartAndEndAtTheFirstCharacter", u"CD34", u"", u"CD", u""},
+    {"EmptyEnd", u"xxAB12CDyy", u"AB", u"", u""},
+    {"EmptyContent", u"", u"AB", u"CD", u""},
+    {"EmptyContentAndStart", u"", u"", u"CD", u""},
+    {"StartIsTheWholeContent", u"AB", u"AB", u"CD", u""},
+    // Markers as the query runs use them, on page text.
+    {"ChineseMarkers", u"<p>\u76F8\u5173\u7F51\u9875123,456\u7BC7</p>", u"\u76F8\u5173\u7F51\u9875",
+     u"\u7BC7", u"123,456"},
+    {"EndMarkerEqualsStartMarker", u"x|12|34|", u"|", u"|", u"12"},
+    // Repetitive markers, where a searcher that forgets a partial match goes wrong.
+    {"StartAfterAFalseStart", u"aaab12CD", u"aab", u"CD", u"12"},
+    {"StartAfterARepeatedPrefix", u"abababcZ;", u"ababc", u";", u"Z"},
+    {"EndAfterAFalseStart", u"ABxCCCDy", u"AB", u"CCD", u"xC"},
+    // The partial match "aabaaa" falls back to its border "aa", not to nothing.
+    {"StartAfterANestedBorder", u"aabaaabaaaa12;", u"aabaaaa", u";", u"12"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Markers, Cut, testing::ValuesIn(kCutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The cut built on std::u16string_view::find, to check the linear searcher against.
+std::u16string referenceCut(std::u16string_view content, std::u16string_view start,
+                            std::u16string_view end) {
+    if (content.empty() || end.empty()) {
+        return {};
+    }
+    const std::size_t found = content.find(start);
+    if (found == std::u16string_view::npos) {
+        return {};
+    }
+    const std::size_t begin = found + start.size();
+    const std::size_t stop = content.find(end, begin);
+    if (stop == std::u16string_view::npos) {
+        return {};
+    }
+    return std::u16string(content.substr(begin, stop - begin));
+}
+
+// Texts over two or three letters are full of partial matches and borders; the seed is fixed
+// so that a failure repeats.
+TEST(CutSearch, AgreesWithTheStandardSearchOnRepetitiveTexts) {
+    std::mt19937 random(1202);
+    const auto text = [&](std::size_t maxLength, int letters) {
+        std::u16string s(random() % (maxLength + 1), u'a');
+        for (char16_t& c : s) {
+            c = static_cast<char16_t>(u'a' + random() % letters);
+        }
+        return s;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const int letters = 2 + round % 2;
+        const std::u16string content = text(40, letters);
+        std::u16string start = text(9, letters);
+        if (round % 2 == 0 && !content.empty()) {
+            // A piece of the content with its last letter changed: a near miss that leaves a
+            // long partial match behind.
+            const std::size_t from = random() % content.size();
+            start = content.substr(from, 1 + random() % 9);
+            start.back() = static_cast<char16_t>(u'a' + (start.back() - u'a' + 1) % letters);
+        }
+        const std::u16string end = text(4, letters);
+        ASSERT_EQ(engine::strCut(content, start, end), referenceCut(content, start, end))
+            << "round " << round;
+    }
+}
+
+}  // namespace
