@@ -1,0 +1,163 @@
+// The marker cut with any content and any markers: the result must be exactly the piece that a
+// plain reference search finds, and every input, however repetitive, must finish in linear time
+// (a quadratic search trips libFuzzer's -timeout on the tiled inputs below).
+//
+// Input layout:
+//   byte 0   bit 0: units are UTF-16LE pairs (otherwise one byte is one unit);
+//            bits 1-4: the content is doubled this many times (at most kMaxContent units)
+//   byte 1   length of the start marker in units
+//   byte 2   length of the end marker in units
+//   byte 3   low nibble / high nibble: doublings of the start / end marker (at most kMaxMarker
+//            units); a marker's last unit is kept out of the doubling, so "ab" grows to
+//            "aaaa...ab", the classic worst case of a naive search
+//   then the start marker's units, the end marker's units, and the rest is the content.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+#include "tests/fuzz/fuzz_failure.h"
+
+namespace {
+
+constexpr std::size_t kMaxContent = std::size_t{1} << 18;
+constexpr std::size_t kMaxMarker = std::size_t{1} << 16;
+constexpr std::size_t kNotFound = std::u16string_view::npos;
+
+class Reader {
+  public:
+    Reader(const std::uint8_t* data, std::size_t size, bool wide)
+        : data_(data), size_(size), wide_(wide) {}
+
+    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+
+    std::u16string units(std::size_t count) {
+        std::u16string out;
+        while (out.size() < count && at_ + (wide_ ? 1 : 0) < size_) {
+            if (wide_) {
+                out += static_cast<char16_t>(data_[at_] | (data_[at_ + 1] << 8));
+                at_ += 2;
+            } else {
+                out += static_cast<char16_t>(data_[at_++]);
+            }
+        }
+        return out;
+    }
+
+    std::u16string rest() { return units(size_); }
+
+  private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    bool wide_;
+    std::size_t at_ = 0;
+};
+
+std::u16string doubled(std::u16string text, unsigned times, std::size_t limit) {
+    for (unsigned k = 0; k < times && !text.empty() && text.size() < limit; ++k) {
+        text += text;
+    }
+    if (text.size() > limit) {
+        text.resize(limit);
+    }
+    return text;
+}
+
+std::u16string doubledMarker(std::u16string marker, unsigned times) {
+    if (marker.size() < 2) {
+        return marker;
+    }
+    const char16_t last = marker.back();
+    marker.pop_back();
+    marker = doubled(std::move(marker), times, kMaxMarker - 1);
+    marker += last;
+    return marker;
+}
+
+// First index at or after `from` where a non-empty `needle` starts in `haystack`, by the
+// Z-function of needle + separator + haystack[from..]: linear, and independent of the engine's
+// Knuth-Morris-Pratt search.
+std::size_t referenceFind(std::u16string_view haystack, std::u16string_view needle,
+                          std::size_t from) {
+    if (from >= haystack.size()) {
+        return kNotFound;
+    }
+    const std::size_t m = needle.size();
+    const std::size_t n = m + 1 + (haystack.size() - from);
+    const auto at = [&](std::size_t k) -> std::int32_t {
+        if (k < m) {
+            return needle[k];
+        }
+        return k == m ? -1 : haystack[from + k - m - 1];  // -1 matches no unit
+    };
+    static std::vector<std::size_t> z;
+    z.assign(n, 0);
+    for (std::size_t i = 1, left = 0, right = 0; i < n; ++i) {
+        if (i < right) {
+            z[i] = std::min(right - i, z[i - left]);
+        }
+        while (i + z[i] < n && at(z[i]) == at(i + z[i])) {
+            ++z[i];
+        }
+        if (i + z[i] > right) {
+            left = i;
+            right = i + z[i];
+        }
+        if (i > m && z[i] >= m) {
+            return from + (i - m - 1);
+        }
+    }
+    return kNotFound;
+}
+
+// The cut as this system defines it: a missing start marker gives the empty text.
+std::u16string referenceCut(std::u16string_view content, std::u16string_view start,
+                            std::u16string_view end) {
+    if (content.empty() || end.empty()) {
+        return {};
+    }
+    std::size_t begin = 0;
+    if (!start.empty()) {
+        const std::size_t p = referenceFind(content, start, 0);
+        if (p == kNotFound) {
+            return {};
+        }
+        begin = p + start.size();
+    }
+    const std::size_t j = referenceFind(content, end, begin);
+    if (j == kNotFound) {
+        return {};
+    }
+    return std::u16string(content.substr(begin, j - begin));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t flags = data[0];
+    Reader reader(data + 1, size - 1, (flags & 1) != 0);
+    const std::size_t startLength = reader.byte();
+    const std::size_t endLength = reader.byte();
+    const std::uint8_t markerDoublings = reader.byte();
+    const std::u16string start = doubledMarker(reader.units(startLength), markerDoublings & 15);
+    const std::u16string end = doubledMarker(reader.units(endLength), markerDoublings >> 4);
+    const std::u16string content = doubled(reader.rest(), (flags >> 1) & 15, kMaxContent);
+
+    const std::u16string cut = engine::strCut(content, start, end);
+    const std::u16string expected = referenceCut(content, start, end);
+    if (cut != expected) {
+        fuzz::printUnits("content", std::u16string_view(content));
+        fuzz::printUnits("start", std::u16string_view(start));
+        fuzz::printUnits("end", std::u16string_view(end));
+        fuzz::printUnits("strCut", std::u16string_view(cut));
+        fuzz::printUnits("expected", std::u16string_view(expected));
+        fuzz::fail("strCut gave another piece than the reference cut");
+    }
+    return 0;
+}
