@@ -1,0 +1,161 @@
+// The domain box's two conveniences: the first mouse click removes the hint, and Enter runs one
+// whole query before the key goes on to the box.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <string>
+
+#include "engine/settings.h"
+#include "tests/engine/support/local_server.h"
+#include "window/click_label.h"
+#include "window/form1.h"
+#include "window/form1_texts.h"
+
+namespace {
+
+const QString kHint = QString::fromUtf16(texts::kHint);
+
+// Every page is a Baidu-style count: "相关网页42篇" in code page 936.
+void answerWithACount(httplib::Server& server) {
+    server.Get(".*", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(
+            "\xcf\xe0\xb9\xd8\xcd\xf8\xd2\xb3"
+            "42\xc6\xaa",
+            "text/html");
+    });
+}
+
+engine::Settings settingsFor(const test_support::LocalHttpServer& server) {
+    const std::string host = server.host();
+    engine::Settings settings;
+    settings.hostBaidu = settings.hostGoogleHk = settings.hostGoogleCn = host;
+    settings.hostYahooCn = settings.hostSogou = settings.hostSoso = host;
+    settings.hostWebmasterTools = host;
+    settings.urlUpgrade = settings.urlBanner = server.url("/");
+    return settings;
+}
+
+bool neverOpen(const QUrl&) {
+    return false;
+}
+
+}  // namespace
+
+class TextBoxBehaviourTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void hint_data();
+    void hint();
+    void enter_data();
+    void enter();
+
+  private:
+    test_support::RequestLog requests_;
+    test_support::LocalHttpServer server_{answerWithACount, &requests_};
+};
+
+// Each step is "click" (a left click into Text1), "tab" or "end" (that key to the focused
+// control), "type:<text>" (keys typed into the focused control) or "paste:<text>" (text put into
+// Text1 at its cursor, as a paste does).
+void TextBoxBehaviourTest::hint_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("flag");
+
+    QTest::newRow("no input") << QStringList{} << kHint << 0;
+    QTest::newRow("first click removes the hint") << QStringList{"click"} << QString() << 1;
+    QTest::newRow("Tab keeps the hint") << QStringList{"tab"} << kHint << 0;
+    QTest::newRow("Tab, then the first click") << QStringList{"tab", "click"} << QString() << 1;
+    QTest::newRow("domain typed after Tab survives the first click")
+        << QStringList{"tab", "type:example.com", "click"} << QString("example.com") << 1;
+    QTest::newRow("text added to the hint survives the first click")
+        << QStringList{"tab", "end", "type:x", "click"} << kHint + "x" << 1;
+    QTest::newRow("second click keeps the domain")
+        << QStringList{"click", "type:example.com", "click"} << QString("example.com") << 1;
+    QTest::newRow("second click keeps even the hint text")
+        << QStringList{"click", "paste:" + kHint, "click"} << kHint << 1;
+}
+
+void TextBoxBehaviourTest::hint() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, text);
+    QFETCH(int, flag);
+
+    Form1 form(settingsFor(server_), engine::getdata, neverOpen);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(form.hintCleared, 0);
+    QCOMPARE(form.Text1->text(), kHint);
+
+    for (const QString& step : steps) {
+        if (step == "click") {
+            QTest::mouseClick(form.Text1, Qt::LeftButton);
+        } else if (step == "tab") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        } else if (step == "end") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        } else if (step.startsWith("type:")) {
+            QTest::keyClicks(QApplication::focusWidget(), step.mid(int(qstrlen("type:"))));
+        } else {
+            form.Text1->insert(step.mid(int(qstrlen("paste:"))));
+        }
+    }
+    QCOMPARE(form.Text1->text(), text);
+    QCOMPARE(form.hintCleared, flag);
+    QCOMPARE(requests_.size(), std::size_t(0));
+}
+
+void TextBoxBehaviourTest::enter_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 12;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << 12;
+    QTest::newRow("a letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << 0;
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << 0;
+}
+
+void TextBoxBehaviourTest::enter() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, requests);
+
+    Form1 form(settingsFor(server_), engine::getdata, neverOpen);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.Text1->setFocus();
+    form.Text1->setText("example.com");
+    requests_.clear();
+
+    // What the box sees when the key reaches it: by then the run must be over.
+    int requestsWhenBoxGotKey = -1;
+    QString countShownWhenBoxGotKey;
+    QObject::connect(form.Text1, &QLineEdit::returnPressed, [&] {
+        requestsWhenBoxGotKey = int(requests_.size());
+        countShownWhenBoxGotKey = form.lb_res->text();
+    });
+    QSignalSpy edits(form.Text1, &QLineEdit::textEdited);
+
+    QTest::keyClick(form.Text1, Qt::Key(key), modifiers);
+
+    QCOMPARE(int(requests_.size()), requests);
+    if (requests > 0) {
+        QCOMPARE(requestsWhenBoxGotKey, requests);
+        for (const std::string& target : requests_.entries())
+            QVERIFY2(target.ends_with("example.com"), target.c_str());
+        QCOMPARE(countShownWhenBoxGotKey, QString("42"));
+        QCOMPARE(form.Text1->text(), QString("example.com"));
+    } else {
+        QCOMPARE(requestsWhenBoxGotKey, -1);
+        QCOMPARE(edits.count(), 1);
+        QCOMPARE(form.lb_res->text(), QString());
+    }
+}
+
+QTEST_MAIN(TextBoxBehaviourTest)
+#include "text_box_behaviour_test.moc"
