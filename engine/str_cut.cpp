@@ -1,4 +1,5 @@
 // The marker cut: the text between a start marker and the end marker after it.
+#include <bit>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -6,10 +7,36 @@
 
 #include "engine/engine.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
 constexpr std::size_t kNotFound = std::u16string_view::npos;
+
+// Index of the first `c` in `text` at `from` or later, or kNotFound; eight characters a step.
+std::size_t findCharacter(std::u16string_view text, char16_t c, std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    for (; i + 8 <= text.size(); i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const unsigned hits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)));
+        if (hits != 0) {
+            return i + static_cast<std::size_t>(std::countr_zero(hits)) / 2;
+        }
+    }
+#endif
+    for (; i < text.size(); ++i) {
+        if (text[i] == c) {
+            return i;
+        }
+    }
+    return kNotFound;
+}
 
 // Index of the first occurrence of a non-empty `needle` in `haystack` that begins at `from` or
 // later, or kNotFound. Knuth-Morris-Pratt: the haystack is read once, never backwards, so the
@@ -38,7 +65,7 @@ std::size_t findFrom(std::u16string_view haystack, std::u16string_view needle, s
     for (std::size_t i = from; i < haystack.size(); ++i) {
         if (matched == 0) {
             // Nothing pending: jump to the next candidate start.
-            i = haystack.find(first, i);
+            i = findCharacter(haystack, first, i);
             if (i == kNotFound || haystack.size() - i < m) {
                 return kNotFound;
             }
