@@ -1,0 +1,299 @@
+// The window's links: which control opens which page, the URL exactly as the browser gets it,
+// and what a failed launch does. A recording opener stands where the desktop's browser would be.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/settings.h"
+#include "tests/engine/support/local_server.h"
+#include "window/click_label.h"
+#include "window/form1.h"
+#include "window/open_failure_notice.h"
+#include "window/picture_box.h"
+
+namespace {
+
+engine::Settings linkSettings() {
+    engine::Settings settings;
+    settings.hostBaidu = "baidu.test";
+    settings.hostGoogleHk = "google-hk.test";
+    settings.hostGoogleCn = "google-cn.test";
+    settings.hostYahooCn = "yahoo.test";
+    settings.hostSogou = "sogou.test";
+    settings.hostSoso = "soso.test";
+    settings.hostWebmasterTools = "tools.test";
+    settings.urlUpgrade = "http://upgrade.test/new?v=2";
+    settings.urlBanner = "http://banner.test/";
+    return settings;
+}
+
+// What the recording opener does when it is called.
+enum class Launch { Opens, ReturnsFalse, ThrowsStdException, ThrowsOther };
+
+// A window whose browser opener records every URL it is given and then does what `launch` says.
+struct LinkWindow {
+    explicit LinkWindow(const engine::Settings& settings = linkSettings())
+        : form(settings, engine::getdata, [this](const QUrl& url) {
+              opened.push_back(url);
+              switch (launch) {
+                  case Launch::Opens:
+                      return true;
+                  case Launch::ReturnsFalse:
+                      return false;
+                  case Launch::ThrowsStdException:
+                      throw std::runtime_error("no browser");
+                  case Launch::ThrowsOther:
+                      throw 42;
+              }
+              return true;
+          }) {
+        form.show();
+    }
+
+    void click(const char* control) {
+        auto* widget = form.findChild<QWidget*>(control);
+        QVERIFY2(widget != nullptr, control);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    std::vector<QUrl> opened;
+    Launch launch = Launch::Opens;
+    Form1 form;
+};
+
+// The visible failure notices; the tests close them, so none outlives its test.
+QList<QMessageBox*> notices() {
+    QList<QMessageBox*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            found.append(box);
+    return found;
+}
+
+void closeNotices() {
+    for (QMessageBox* box : notices())
+        box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Launch)
+
+class LinksTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() { closeNotices(); }
+
+    void eachControlOpensItsPage_data();
+    void eachControlOpensItsPage();
+    void domainTextGoesInAsTyped_data();
+    void domainTextGoesInAsTyped();
+    void everyClickLaunchesOnce();
+    void clickAfterQueryUsesTheBoxAsItIsNow();
+    void otherLabelsOpenNothing_data();
+    void otherLabelsOpenNothing();
+    void failedLaunchShowsTheUrlAndGoesOn_data();
+    void failedLaunchShowsTheUrlAndGoesOn();
+};
+
+void LinksTest::eachControlOpensItsPage_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("url");
+    QTest::newRow("lb_res") << "lb_res" << QByteArray("http://baidu.test/s?wd=site%3Aexample.com");
+    QTest::newRow("lg_res") << "lg_res"
+                            << QByteArray(
+                                   "http://google-hk.test/search?hl=zh-CN&q=site%3Aexample.com");
+    QTest::newRow("ly_res") << "ly_res"
+                            << QByteArray("http://yahoo.test/search?bwm=p&p=example.com");
+    QTest::newRow("ls_res") << "ls_res" << QByteArray("http://sogou.test/web?query=example.com");
+    QTest::newRow("lso_res") << "lso_res" << QByteArray("http://soso.test/q?w=site%3Aexample.com");
+    QTest::newRow("Label2") << "Label2" << QByteArray("http://upgrade.test/new?v=2");
+    QTest::newRow("Picture1") << "Picture1" << QByteArray("http://banner.test/");
+}
+
+void LinksTest::eachControlOpensItsPage() {
+    QFETCH(QString, control);
+    QFETCH(QByteArray, url);
+    LinkWindow window;
+    window.form.Text1->setText("example.com");
+
+    window.click(control.toLatin1().constData());
+
+    QCOMPARE(int(window.opened.size()), 1);
+    QVERIFY(window.opened[0].isValid());
+    QCOMPARE(window.opened[0].toEncoded(), url);
+    QVERIFY(notices().isEmpty());
+}
+
+// The box's text is appended as typed; only what a URL cannot hold is percent-encoded, as the
+// fetch sends it (UTF-8 bytes, upper-case hex). A null text keeps the box as the window starts.
+void LinksTest::domainTextGoesInAsTyped_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("url");
+    QTest::newRow("hint text still in place")
+        << QString() << "lb_res"
+        << QByteArray("http://baidu.test/s?wd=site%3A%E4%B8%8D%E8%A6%81%E8%BE%93%E5%85%A5http://");
+    QTest::newRow("empty box") << ""
+                               << "lb_res" << QByteArray("http://baidu.test/s?wd=site%3A");
+    QTest::newRow("blanks, not trimmed")
+        << " my site.com "
+        << "ly_res" << QByteArray("http://yahoo.test/search?bwm=p&p=%20my%20site.com%20");
+    QTest::newRow("Chinese characters")
+        << QString::fromUtf8("例子.中国") << "ls_res"
+        << QByteArray("http://sogou.test/web?query=%E4%BE%8B%E5%AD%90.%E4%B8%AD%E5%9B%BD");
+    QTest::newRow("scheme and path")
+        << "https://www.example.com/a"
+        << "lso_res" << QByteArray("http://soso.test/q?w=site%3Ahttps://www.example.com/a");
+    QTest::newRow("case and escapes kept")
+        << "Site%3AExample.COM"
+        << "lg_res"
+        << QByteArray("http://google-hk.test/search?hl=zh-CN&q=site%3ASite%3AExample.COM");
+}
+
+void LinksTest::domainTextGoesInAsTyped() {
+    QFETCH(QString, text);
+    QFETCH(QString, control);
+    QFETCH(QByteArray, url);
+    LinkWindow window;
+    if (!text.isNull())
+        window.form.Text1->setText(text);
+
+    window.click(control.toLatin1().constData());
+
+    QCOMPARE(int(window.opened.size()), 1);
+    QVERIFY(window.opened[0].isValid());
+    QCOMPARE(window.opened[0].toEncoded(), url);
+}
+
+void LinksTest::everyClickLaunchesOnce() {
+    LinkWindow window;
+    window.form.Text1->setText("example.com");
+
+    window.click("lb_res");
+    window.click("lb_res");
+    window.click("Picture1");
+    window.click("Picture1");
+
+    QCOMPARE(int(window.opened.size()), 4);
+    QCOMPARE(window.opened[0].toEncoded(), "http://baidu.test/s?wd=site%3Aexample.com");
+    QCOMPARE(window.opened[1], window.opened[0]);
+    QCOMPARE(window.opened[2].toEncoded(), "http://banner.test/");
+    QCOMPARE(window.opened[3], window.opened[2]);
+}
+
+// A real query against a local server fills lb_res; the text is then changed without a new query,
+// and the click opens the page for the new text, whatever the label shows.
+void LinksTest::clickAfterQueryUsesTheBoxAsItIsNow() {
+    test_support::RequestLog requests;
+    test_support::LocalHttpServer server(
+        [](httplib::Server& routes) {
+            routes.Get(".*", [](const httplib::Request&, httplib::Response& response) {
+                // "相关网页1,230篇" in code page 936.
+                response.set_content(
+                    "\xcf\xe0\xb9\xd8\xcd\xf8\xd2\xb3"
+                    "1,230\xc6\xaa",
+                    "text/html");
+            });
+        },
+        &requests);
+    engine::Settings settings = linkSettings();
+    settings.hostBaidu = settings.hostGoogleHk = settings.hostGoogleCn = server.host();
+    settings.hostYahooCn = settings.hostSogou = settings.hostSoso = server.host();
+    settings.hostWebmasterTools = server.host();
+    LinkWindow window(settings);
+    window.form.Text1->setText("first.com");
+    window.form.Command1_Click();
+    QCOMPARE(window.form.lb_res->text(), "1,230");
+    QCOMPARE(QString::fromStdString(requests.entries().front()), "/s?wd=site%3Afirst.com");
+
+    window.form.Text1->setText("second.com");
+    window.click("lb_res");
+
+    QCOMPARE(int(window.opened.size()), 1);
+    QCOMPARE(window.opened[0].toEncoded(),
+             QByteArray::fromStdString(server.url("/s?wd=site%3Asecond.com")));
+}
+
+void LinksTest::otherLabelsOpenNothing_data() {
+    QTest::addColumn<QString>("control");
+    for (const char* name :
+         {"lbf_res", "lgf_res", "lyf_res", "lsf_res", "lsof_res", "lpr", "lbalexa", "bl_kz"})
+        QTest::newRow(name) << name;
+}
+
+void LinksTest::otherLabelsOpenNothing() {
+    QFETCH(QString, control);
+    LinkWindow window;
+    window.form.Text1->setText("example.com");
+    window.form.findChild<ClickLabel*>(control)->setResultText("12,345");
+
+    window.click(control.toLatin1().constData());
+
+    QVERIFY(window.opened.empty());
+    QVERIFY(notices().isEmpty());
+}
+
+// A launch that fails in any way shows one notice with the URL as selectable plain text; the
+// window stays, takes the next click and the next launch goes through. A control character in
+// the box fails before any browser is started.
+void LinksTest::failedLaunchShowsTheUrlAndGoesOn_data() {
+    QTest::addColumn<Launch>("launch");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("launches");
+    QTest::addColumn<QString>("shownUrl");
+    const QString url = "http://baidu.test/s?wd=site%3Aexample.com";
+    QTest::newRow("opener returns false") << Launch::ReturnsFalse << "example.com" << 1 << url;
+    QTest::newRow("opener throws std::exception")
+        << Launch::ThrowsStdException << "example.com" << 1 << url;
+    QTest::newRow("opener throws something else")
+        << Launch::ThrowsOther << "example.com" << 1 << url;
+    QTest::newRow("control character")
+        << Launch::Opens << "exam\tple.com" << 0 << "http://baidu.test/s?wd=site%3Aexam\tple.com";
+}
+
+void LinksTest::failedLaunchShowsTheUrlAndGoesOn() {
+    QFETCH(Launch, launch);
+    QFETCH(QString, text);
+    QFETCH(int, launches);
+    QFETCH(QString, shownUrl);
+    LinkWindow window;
+    window.launch = launch;
+    window.form.Text1->setText(text);
+
+    window.click("lb_res");
+
+    QCOMPARE(int(window.opened.size()), launches);
+    const QList<QMessageBox*> shown = notices();
+    QCOMPARE(shown.size(), 1);
+    QMessageBox* notice = shown.front();
+    QCOMPARE(notice->text(), kOpenFailureText + '\n' + shownUrl);
+    QCOMPARE(notice->textFormat(), Qt::PlainText);
+    QVERIFY(notice->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    // The notice does not hold the window: no modal loop runs and the window takes input.
+    QCOMPARE(notice->windowModality(), Qt::NonModal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(window.form.isVisible());
+
+    QPointer<QMessageBox> closed = notice;
+    notice->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(closed.isNull());
+
+    window.launch = Launch::Opens;
+    window.form.Text1->setText("example.com");
+    window.click("lb_res");
+    QCOMPARE(int(window.opened.size()), launches + 1);
+    QCOMPARE(window.opened.back().toEncoded(), "http://baidu.test/s?wd=site%3Aexample.com");
+    QVERIFY(notices().isEmpty());
+}
+
+QTEST_MAIN(LinksTest)
+#include "links_test.moc"

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Drives the real program on an X server with xdotool and checks what the desktop's opener gets
+# when lb_res is clicked: a recording xdg-open placed first on PATH must receive the URL of the
+# Baidu row as one single argument, once per click, for the text in the box at that moment.
+# Then, with no opener on PATH at all, a click shows the failure notice and the program lives on.
+# Usage: x11_links_test.sh <path to site-presence> <Baidu host the program was built with>
+#   (DISPLAY must name a screen with no window manager, as with-xvfb.sh gives)
+set -euo pipefail
+
+program=${1:?usage: $0 <site-presence> <baidu host>}
+baidu_host=${2:?usage: $0 <site-presence> <baidu host>}
+export QT_QPA_PLATFORM=xcb
+
+# No desktop session: the opener is found on PATH, not through a desktop's own launcher.
+unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION \
+    GNOME_DESKTOP_SESSION_ID BROWSER DEFAULT_BROWSER SNAP
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The recording opener: per call, its argument count, then each argument on a line of its own.
+mkdir "$work/bin" "$work/empty"
+record="$work/opened.txt"
+cat >"$work/bin/xdg-open" <<EOF
+#!/bin/sh
+{ echo "\$#"; for argument in "\$@"; do printf '%s\n' "\$argument"; done; } >>"$record"
+EOF
+chmod +x "$work/bin/xdg-open"
+
+# Starts the program with the given PATH and waits (bounded) for its window; sets pid and wid.
+start() {
+    PATH="$1" "$program" &
+    pid=$!
+    wid=
+    for _ in $(seq 100); do
+        wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+        [ -n "$wid" ] && break
+        sleep 0.1
+    done
+    [ -n "$wid" ] || fail "the window did not appear"
+}
+
+stop() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=
+}
+
+# Left click at window point ($1,$2).
+click_at() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    # No --sync: it would wait for a motion that never comes when the pointer is already there.
+    xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+}
+
+click_lb_res() { click_at 112 124; }
+
+# Waits (bounded) until the record holds $1 lines.
+wait_for_lines() {
+    for _ in $(seq 100); do
+        [ -f "$record" ] && [ "$(wc -l <"$record")" -ge "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the opener was not called as expected; record: $(cat "$record" 2>/dev/null)"
+}
+
+row1="http://$baidu_host/s?wd=site%3A"
+# The hint text "不要输入http://" as the fetch sends it: its UTF-8 bytes percent-encoded.
+hint='%E4%B8%8D%E8%A6%81%E8%BE%93%E5%85%A5http://'
+
+start "$work/bin:$PATH"
+
+# With the hint still in the box, before any query.
+click_lb_res
+wait_for_lines 2
+expected=$(printf '1\n%s' "${row1}${hint}")
+[ "$(cat "$record")" = "$expected" ] || fail "first click: got '$(cat "$record")', expected '$expected'"
+
+# A domain with a blank typed into the box (Tab gives it the focus with its text selected), then
+# two clicks: two launches, each with the one encoded URL for the new text.
+xdotool key --window "$wid" Tab
+xdotool key --window "$wid" ctrl+a
+xdotool type --window "$wid" --delay 20 'my site.com'
+sleep 0.3
+click_lb_res
+wait_for_lines 4
+click_lb_res
+wait_for_lines 6
+expected=$(printf '1\n%s\n1\n%s\n1\n%s' "${row1}${hint}" "${row1}my%20site.com" "${row1}my%20site.com")
+[ "$(cat "$record")" = "$expected" ] || fail "typed domain: got '$(cat "$record")', expected '$expected'"
+kill -0 "$pid" 2>/dev/null || fail "the program ended after the clicks"
+stop
+
+# No opener anywhere on PATH: the click shows the notice as a second window and the program goes
+# on; nothing reaches the record.
+start "$work/empty"
+click_lb_res
+windows=0
+for _ in $(seq 100); do
+    windows=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l || true)
+    [ "$windows" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$windows" -ge 2 ] || fail "no notice appeared after a failed launch"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "the program ended after a failed launch"
+[ "$(wc -l <"$record")" -eq 6 ] || fail "the opener was called without being on PATH"
+stop
+
+echo "PASS"
