@@ -23,24 +23,18 @@ bool isTrailByte(unsigned byte) {
 
 // Decodes one character that starts with a byte 0x80..0xFF at in[i]; returns the number of
 // bytes it took (1 or 2).
-std::size_t decodeHighByte(const unsigned char* in, std::size_t i, std::size_t size,
-                           char16_t* out) {
+inline std::size_t decodeHighByte(const unsigned char* in, std::size_t i, std::size_t size,
+                                  char16_t* out) {
     const unsigned lead = in[i];
-    if (lead == 0x80) {
-        *out = u'\u20AC';
-        return 1;
-    }
-    if (lead == 0xFF) {
-        *out = u'\uF8F5';
-        return 1;
-    }
-    if (i + 1 < size && isTrailByte(in[i + 1])) {
-        *out = cp936::kPairs[lead - cp936::kLeadFirst][in[i + 1] - cp936::kTrailFirst];
+    const unsigned next = i + 1 < size ? in[i + 1] : 0;
+    // The common case first: a lead byte 0x81..0xFE with a trail byte.
+    if (lead - cp936::kLeadFirst < unsigned{cp936::kLeadCount} && isTrailByte(next)) {
+        *out = cp936::kPairs[lead - cp936::kLeadFirst][next - cp936::kTrailFirst];
         return 2;
     }
-    // A lead byte before a byte that cannot follow it, or at the very end: the next byte (if
-    // any) is left for the next character.
-    *out = kQuestionMark;
+    // 0x80 and 0xFF stand alone. A lead byte before a byte that cannot follow it, or at the
+    // very end, is "?", and the next byte (if any) is left for the next character.
+    *out = lead == 0x80 ? u'\u20AC' : lead == 0xFF ? u'\uF8F5' : kQuestionMark;
     return 1;
 }
 
