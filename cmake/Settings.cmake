@@ -16,11 +16,6 @@ set(SITE_PRESENCE_HOST_WEBMASTER_TOOLS "tools.example.com" CACHE STRING
 set(SITE_PRESENCE_URL_UPGRADE "http://www.example.com/upgrade" CACHE STRING "URL of the upgrade page")
 set(SITE_PRESENCE_URL_BANNER "http://www.example.com/" CACHE STRING "URL of the banner page")
 
-set(_site_presence_settings_dir ${CMAKE_CURRENT_LIST_DIR})
-set(_site_presence_host_keys
-    HOST_BAIDU HOST_GOOGLE_HK HOST_GOOGLE_CN HOST_YAHOO_CN HOST_SOGOU HOST_SOSO HOST_WEBMASTER_TOOLS)
-set(_site_presence_url_keys URL_UPGRADE URL_BANNER)
-
 # Stops the configure step when `value`, given for `name`, cannot be a host: empty, or holding a
 # slash, a blank or a control character.
 function(site_presence_check_host name value)
@@ -63,14 +58,16 @@ endfunction()
 # site_presence_write_settings(OUTPUT <file> FUNCTION <name> HOST_BAIDU <host> ... URL_BANNER <url>)
 # Checks the hosts and writes <file>, defining `const engine::Settings& engine::<name>()`.
 function(site_presence_write_settings)
-    cmake_parse_arguments(PARSE_ARGV 0 arg ""
-                          "OUTPUT;FUNCTION;${_site_presence_host_keys};${_site_presence_url_keys}" "")
-    foreach(key IN LISTS _site_presence_host_keys)
+    set(host_keys HOST_BAIDU HOST_GOOGLE_HK HOST_GOOGLE_CN HOST_YAHOO_CN HOST_SOGOU HOST_SOSO
+                  HOST_WEBMASTER_TOOLS)
+    set(url_keys URL_UPGRADE URL_BANNER)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "OUTPUT;FUNCTION;${host_keys};${url_keys}" "")
+    foreach(key IN LISTS host_keys)
         site_presence_check_host(SITE_PRESENCE_${key} "${arg_${key}}")
     endforeach()
     set(SETTINGS_FUNCTION ${arg_FUNCTION})
-    foreach(key IN LISTS _site_presence_host_keys _site_presence_url_keys)
+    foreach(key IN LISTS host_keys url_keys)
         site_presence_cxx_literal(LITERAL_${key} "${arg_${key}}")
     endforeach()
-    configure_file(${_site_presence_settings_dir}/settings_source.cpp.in ${arg_OUTPUT} @ONLY)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/settings_source.cpp.in ${arg_OUTPUT} @ONLY)
 endfunction()

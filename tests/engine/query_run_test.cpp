@@ -1,0 +1,283 @@
+// The query run end to end: real GETs to local stand-ins of the engines, decoding, stripping,
+// the cuts, the PageRank rule and the three groups of results.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/query.h"
+#include "tests/engine/support/fake_engines.h"
+
+namespace {
+
+using engine::Label;
+using engine::Role;
+using test_support::FakeSearchEngines;
+
+using Values = std::map<std::string, std::u16string>;  // label name -> text
+
+struct RunRecord {
+    std::vector<std::vector<std::string>> groups;  // label names of each group, in order
+    std::vector<std::size_t> requestsBefore;       // requests made when each group arrived
+    Values values;
+};
+
+RunRecord runAndRecord(std::u16string_view domain, FakeSearchEngines& engines,
+                       const engine::FetchFunction& fetch = engine::getdata) {
+    RunRecord record;
+    const engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+        record.requestsBefore.push_back(engines.log().size());
+        record.groups.emplace_back();
+        for (const engine::LabelValue& value : group) {
+            const std::string name(engine::labelName(value.label));
+            record.groups.back().push_back(name);
+            EXPECT_EQ(record.values.count(name), 0u) << name << " shown twice";
+            record.values[name] = value.text;
+        }
+    };
+    engine::runQuery(domain, engines.settings(), sink, fetch);
+    return record;
+}
+
+const std::vector<std::vector<std::string>> kGroups = {
+    {"lb_res", "lg_res", "ly_res", "ls_res", "lso_res"},
+    {"lbf_res", "lgf_res", "lyf_res", "lsf_res", "lsof_res"},
+    {"lpr", "lbalexa", "bl_kz"},
+};
+
+// What the stand-ins' pages give for a domain with this tag: row N's number reads
+// tag + "," + (100 + N), Baidu's count begins with U+7EA6, and the snapshot line is tag + "K...".
+Values taggedValues(const std::u16string& tag) {
+    return {
+        {"lb_res", u"\u7EA6" + tag + u",101"},
+        {"lg_res", tag + u",102"},
+        {"ly_res", tag + u",103"},
+        {"ls_res", tag + u",104"},
+        {"lso_res", tag + u",105"},
+        {"lbf_res", u"\u7EA6" + tag + u",106"},
+        {"lgf_res", tag + u",107"},
+        {"lyf_res", tag + u",108"},
+        {"lsf_res", tag + u",109"},
+        {"lsof_res", tag + u",110"},
+        {"lpr", tag + u",111"},
+        {"lbalexa", tag + u",112"},
+        {"bl_kz", tag + u"K2010-1-1"},
+    };
+}
+
+std::vector<std::string> expectedUrls(const engine::Settings& s, const std::string& domain) {
+    return {
+        "http://" + s.hostBaidu + "/s?wd=site%3A" + domain,
+        "http://" + s.hostGoogleHk + "/search?hl=zh-CN&q=site%3A" + domain,
+        "http://" + s.hostYahooCn + "/search?bwm=p&p=" + domain,
+        "http://" + s.hostSogou + "/web?query=" + domain,
+        "http://" + s.hostSoso + "/q?w=site%3A" + domain,
+        "http://" + s.hostBaidu + "/s?wd=domain%3A" + domain,
+        "http://" + s.hostGoogleCn + "/search?hl=zh-CN&q=link%3A" + domain,
+        "http://" + s.hostYahooCn + "/search?bwm=i&p=" + domain,
+        "http://" + s.hostSogou + "/web?query=domain%3A" + domain,
+        "http://" + s.hostSoso + "/q?w=link%3A" + domain,
+        "http://" + s.hostWebmasterTools + "/tools/pr.php?site=" + domain,
+        "http://" + s.hostWebmasterTools + "/tools/alexa.php?url=" + domain,
+    };
+}
+
+TEST(QueryRun, FetchesTwelveUrlsInOrderAndShowsThirteenValuesInThreeGroups) {
+    FakeSearchEngines engines;
+    engines.setTag("example.com", "7");
+    const RunRecord record = runAndRecord(u"example.com", engines);
+    EXPECT_EQ(engines.log().entries(), expectedUrls(engines.settings(), "example.com"));
+    EXPECT_EQ(record.values, taggedValues(u"7"));
+    EXPECT_EQ(record.groups, kGroups);
+    // Rows 1-5 are shown before row 6's request goes out, rows 6-10 before row 11's.
+    EXPECT_EQ(record.requestsBefore, (std::vector<std::size_t>{5, 10, 12}));
+}
+
+struct DomainCase {
+    std::string name;
+    std::u16string domain;
+    std::string wireDomain;  // the domain as it reaches the servers
+    std::u16string snapshot;
+    friend void PrintTo(const DomainCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class QueryRunDomains : public testing::TestWithParam<DomainCase> {};
+
+TEST_P(QueryRunDomains, GoIntoEveryUrlAndTheSnapshotMarkerUnchanged) {
+    const DomainCase& c = GetParam();
+    FakeSearchEngines engines;
+    engines.setTag(c.wireDomain, "7");
+    const RunRecord record = runAndRecord(c.domain, engines);
+    EXPECT_EQ(engines.log().entries(), expectedUrls(engines.settings(), c.wireDomain));
+    Values expected = taggedValues(u"7");
+    expected["bl_kz"] = c.snapshot;
+    EXPECT_EQ(record.values, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Domains, QueryRunDomains,
+    testing::Values(
+        // The page text holds no blanks, so ">a b.com/" is never found there.
+        DomainCase{"blank", u"a b.com", "a%20b.com", u""},
+        // 中文.cn, sent as UTF-8 and shown by Baidu in GBK
+        DomainCase{"chinese", u"\u4E2D\u6587.cn", "%E4%B8%AD%E6%96%87.cn", u"7K2010-1-1"},
+        // The snapshot marker is ">/", found where the page shows the empty domain.
+        DomainCase{"empty", u"", "", u"7K2010-1-1"},
+        DomainCase{"with_scheme", u"http://example.com", "http://example.com", u"7K2010-1-1"}),
+    [](const auto& info) { return info.param.name; });
+
+struct RefusedCase {
+    Role role;
+    std::vector<std::string> emptyLabels;
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) {
+        *os << "role " << static_cast<int>(c.role);
+    }
+};
+
+class QueryRunRefusedRole : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(QueryRunRefusedRole, EmptiesOnlyThatRolesValues) {
+    FakeSearchEngines engines;
+    engines.setTag("example.com", "7");
+    engines.stop(GetParam().role);
+    const RunRecord record = runAndRecord(u"example.com", engines);
+    Values expected = taggedValues(u"7");
+    for (const std::string& label : GetParam().emptyLabels) {
+        expected[label] = u"";
+    }
+    EXPECT_EQ(record.values, expected);
+    EXPECT_EQ(record.groups, kGroups);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, QueryRunRefusedRole,
+                         testing::Values(RefusedCase{Role::Baidu, {"lb_res", "lbf_res", "bl_kz"}},
+                                         RefusedCase{Role::GoogleHk, {"lg_res"}},
+                                         RefusedCase{Role::GoogleCn, {"lgf_res"}},
+                                         RefusedCase{Role::YahooCn, {"ly_res", "lyf_res"}},
+                                         RefusedCase{Role::Sogou, {"ls_res", "lsf_res"}},
+                                         RefusedCase{Role::Soso, {"lso_res", "lsof_res"}},
+                                         // An empty PageRank stays empty; it never becomes "0".
+                                         RefusedCase{Role::WebmasterTools, {"lpr", "lbalexa"}}));
+
+Values allEmpty() {
+    Values values;
+    for (const auto& group : kGroups) {
+        for (const std::string& label : group) {
+            values[label] = u"";
+        }
+    }
+    return values;
+}
+
+TEST(QueryRunFailures, EveryFetchFailingGivesThirteenEmptyValuesAndTheRunReturns) {
+    FakeSearchEngines engines;
+    for (const Role role : {Role::Baidu, Role::GoogleHk, Role::GoogleCn, Role::YahooCn, Role::Sogou,
+                            Role::Soso, Role::WebmasterTools}) {
+        engines.stop(role);
+    }
+    const RunRecord record = runAndRecord(u"example.com", engines);
+    EXPECT_EQ(record.values, allEmpty());
+    EXPECT_EQ(record.groups, kGroups);
+}
+
+TEST(QueryRunFailures, AnyExceptionFromTheFetchEmptiesOnlyItsPage) {
+    FakeSearchEngines engines;
+    engines.setTag("example.com", "7");
+    const std::string row1 = engines.settings().hostBaidu + "/s?wd=site%3A";
+    const std::string row12 = engines.settings().hostWebmasterTools + "/tools/alexa.php";
+    const RunRecord record = runAndRecord(u"example.com", engines, [&](const std::string& url) {
+        if (url.find(row1) != std::string::npos) {
+            throw 42;  // not even an exception class
+        }
+        if (url.find(row12) != std::string::npos) {
+            throw std::bad_alloc();
+        }
+        return engine::getdata(url);
+    });
+    Values expected = taggedValues(u"7");
+    expected["lb_res"] = u"";
+    expected["bl_kz"] = u"";
+    expected["lbalexa"] = u"";
+    EXPECT_EQ(record.values, expected);
+}
+
+TEST(QueryRunFailures, AFailingSinkLosesOnlyItsGroup) {
+    FakeSearchEngines engines;
+    engines.setTag("example.com", "7");
+    std::vector<std::size_t> groupSizes;
+    int calls = 0;
+    const engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+        ++calls;
+        if (calls == 1) {
+            throw std::runtime_error("the window could not take the group");
+        }
+        groupSizes.push_back(group.size());
+    };
+    engine::runQuery(u"example.com", engines.settings(), sink);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(groupSizes, (std::vector<std::size_t>{5, 3}));
+    EXPECT_EQ(engines.log().size(), 12u);
+}
+
+TEST(QueryRunFailures, AnEmptyFetchFunctionOrSinkDoesNotStopTheRun) {
+    FakeSearchEngines engines;
+    std::vector<std::size_t> groupSizes;
+    engine::runQuery(
+        u"example.com", engines.settings(),
+        [&](std::span<const engine::LabelValue> group) { groupSizes.push_back(group.size()); },
+        engine::FetchFunction{});
+    EXPECT_EQ(groupSizes, (std::vector<std::size_t>{5, 5, 3}));
+    EXPECT_NO_THROW(engine::runQuery(u"example.com", engines.settings(), engine::ResultSink{}));
+    EXPECT_EQ(engines.log().size(), 12u);
+}
+
+struct PageRankCase {
+    std::string name;
+    std::string pageText;  // UTF-8, between the PageRank page's markers
+    std::u16string shown;
+    friend void PrintTo(const PageRankCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PageRankRule : public testing::TestWithParam<PageRankCase> {};
+
+TEST_P(PageRankRule, TurnsExactlyTheNoValueMessageIntoZero) {
+    FakeSearchEngines engines;
+    engines.setPageRankText(GetParam().pageText);
+    const RunRecord record = runAndRecord(u"example.com", engines);
+    EXPECT_EQ(record.values.at("lpr"), GetParam().shown);
+}
+
+// The no-value message (its characters are checked in the query table's test).
+const std::string kMessage =
+    "\u8BE5\u57DF\u540D\u4E0D\u5B58\u5728,\u6216\u8005pr\u503C\u4E3A\u7A7A";
+const std::u16string kMessageText =
+    u"\u8BE5\u57DF\u540D\u4E0D\u5B58\u5728,\u6216\u8005pr\u503C\u4E3A\u7A7A";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PageRankRule,
+    testing::Values(PageRankCase{"message", kMessage, u"0"},
+                    PageRankCase{"message_and_one_more", kMessage + "x", kMessageText + u"x"},
+                    PageRankCase{"one_more_and_message", "x" + kMessage, u"x" + kMessageText},
+                    PageRankCase{"message_without_its_last",
+                                 kMessage.substr(0, kMessage.size() - 3),
+                                 kMessageText.substr(0, kMessageText.size() - 1)},
+                    PageRankCase{"zero", "0", u"0"}, PageRankCase{"number", "6", u"6"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(QueryRunState, ASecondRunKeepsNothingOfTheFirst) {
+    FakeSearchEngines engines;
+    engines.setTag("example.com", "7");
+    engines.setTag("other.org", "8");
+    const RunRecord first = runAndRecord(u"example.com", engines);
+    ASSERT_EQ(first.values, taggedValues(u"7"));
+    engines.stop(Role::Soso);  // the second run's Soso values cannot come from anywhere
+    const RunRecord second = runAndRecord(u"other.org", engines);
+    Values expected = taggedValues(u"8");
+    expected["lso_res"] = u"";
+    expected["lsof_res"] = u"";
+    EXPECT_EQ(second.values, expected);
+}
+
+}  // namespace
