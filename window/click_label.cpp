@@ -1,13 +1,15 @@
 #include "window/click_label.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+
+#include "window/label_lines.h"
 
 ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
     // Results are cut from remote pages: never read them as markup, links or images.
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setOpenExternalLinks(false);
-    setWordWrap(true);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
 }
@@ -15,6 +17,26 @@ ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
 void ClickLabel::setResultText(const QString& text) {
     setText(text);
     setAccessibleName(text);
+}
+
+void ClickLabel::paintEvent(QPaintEvent*) {
+    if (text().isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetrics metrics = fontMetrics();
+    int top = 0;
+    for (const QString& line : breakAtSpaces(text(), metrics, width())) {
+        if (top >= height())
+            break;
+        int left = 0;
+        if (alignment() & Qt::AlignHCenter)
+            left = (width() - metrics.horizontalAdvance(line)) / 2;
+        else if (alignment() & Qt::AlignRight)
+            left = width() - metrics.horizontalAdvance(line);
+        painter.drawText(QPoint(left, top + metrics.ascent()), line);
+        top += metrics.lineSpacing();
+    }
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {

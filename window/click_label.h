@@ -19,6 +19,8 @@ class ClickLabel : public QLabel {
     void clicked();
 
   protected:
+    // Draws the text over whatever lies beneath, broken at spaces and cut off at the box.
+    void paintEvent(QPaintEvent* event) override;
     // Every mouse event over the box is taken here, so none reaches the window beneath.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -32,12 +32,14 @@ class PressCounter : public QObject {
     }
 };
 
-// Left, right and top ink column/row of `image` where `isInk` holds; empty when there is none.
-QRect inkBounds(const QImage& image, const std::function<bool(QRgb)>& isInk) {
+// The bounding box of what `label` draws over its background; empty when it draws nothing.
+QRect inkBounds(QLabel* label) {
+    const QImage image = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = label->palette().color(QPalette::Window).rgb();
     QRect bounds;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (isInk(image.pixel(x, y)))
+            if (image.pixel(x, y) != background)
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
@@ -222,8 +224,7 @@ void Form1LayoutTest::labelsShowPlainTextOnly() {
     label->resize(400, 40);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setText(markup);
-    const QRect ink =
-        inkBounds(label->grab().toImage(), [](QRgb pixel) { return qAlpha(pixel) > 0; });
+    const QRect ink = inkBounds(label);
     QVERIFY(ink.isValid());
     QVERIFY2(ink.width() >= label->fontMetrics().horizontalAdvance(markup) - 3,
              qPrintable(QString("ink %1 px wide").arg(ink.width())));
@@ -232,14 +233,20 @@ void Form1LayoutTest::labelsShowPlainTextOnly() {
 void Form1LayoutTest::resultLabelsWrapAndClipAtTheirBox() {
     // Words break onto further lines at spaces; what does not fit stays inside the box.
     ClickLabel* label = form->lb_res;
+    const int line = label->fontMetrics().lineSpacing();
     label->setResultText("12 34 56 78 90 12 34 56 78 90 12 34 56 78 90");
-    QVERIFY(label->wordWrap());
-    const QImage image = label->grab().toImage();
-    QCOMPARE(image.size(), QSize(65, 25));
-    const QRect ink = inkBounds(image, [](QRgb pixel) { return qAlpha(pixel) > 0; });
+    QCOMPARE(label->grab().size(), QSize(65, 25));
+    QRect ink = inkBounds(label);
     QVERIFY(ink.isValid());
-    QVERIFY2(ink.bottom() > label->fontMetrics().height(), "the text did not break into lines");
+    QVERIFY2(ink.bottom() > line, "the text did not break into lines");
     QVERIFY(ink.top() < 4);  // drawn from the top of the box
+
+    // Without spaces the text stays on one line, cut off at both sides of the centred box.
+    label->setResultText("www.example.com/a-long-path/of/a/page");
+    ink = inkBounds(label);
+    QVERIFY(ink.bottom() < line);
+    QCOMPARE(ink.left(), 0);
+    QCOMPARE(ink.right(), 64);
 }
 
 void Form1LayoutTest::resultLabelsDescribeWhatTheyShow() {

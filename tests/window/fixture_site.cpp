@@ -1,0 +1,107 @@
+#include "tests/window/fixture_site.h"
+
+#include <QString>
+#include <QStringEncoder>
+
+namespace window_test {
+
+namespace {
+
+constexpr auto kHoldLimit = std::chrono::seconds(20);
+
+// The row of the query table whose prefix is the longest one `target` starts with (row 4's
+// prefix is also the start of row 9's), or nullptr.
+const engine::QueryRow* rowOf(const std::string& target) {
+    const engine::QueryRow* best = nullptr;
+    for (const engine::QueryRow& row : engine::queryTable())
+        if (target.starts_with(row.prefix) && (!best || row.prefix.size() > best->prefix.size()))
+            best = &row;
+    return best;
+}
+
+std::string inCodePage936(const std::u16string& text) {
+    QStringEncoder encoder("GBK");
+    return QByteArray(encoder.encode(QString::fromStdU16String(text))).toStdString();
+}
+
+}  // namespace
+
+FixtureSite::FixtureSite(std::map<engine::Label, std::u16string> values)
+    : values_(std::move(values)),
+      server_(
+          [this](httplib::Server& server) {
+              server.Get(".*",
+                         [this](const httplib::Request& request, httplib::Response& response) {
+                             response.set_content(pageFor(request.target), "text/html");
+                         });
+          },
+          &log_) {}
+
+FixtureSite::~FixtureSite() {
+    release();
+}
+
+engine::Settings FixtureSite::settings() const {
+    const std::string host = server_.host();
+    engine::Settings settings;
+    for (std::string* field : {&settings.hostBaidu, &settings.hostGoogleHk, &settings.hostGoogleCn,
+                               &settings.hostYahooCn, &settings.hostSogou, &settings.hostSoso,
+                               &settings.hostWebmasterTools})
+        *field = host;
+    settings.urlUpgrade = server_.url("/upgrade");
+    settings.urlBanner = server_.url("/banner");
+    return settings;
+}
+
+std::string FixtureSite::pageFor(const std::string& target) {
+    const engine::QueryRow* row = rowOf(target);
+    if (!row)
+        return "<html></html>";
+    waitIfHeld(row->number);
+
+    std::u16string page = u"<html><body><p>";
+    if (auto value = values_.find(row->label); value != values_.end())
+        page += std::u16string(row->start) + value->second + std::u16string(row->end);
+    page += u"</p>";
+    if (row->number == 1) {
+        // Baidu's own entry for the domain carries the snapshot line.
+        const std::u16string domain =
+            QString::fromStdString(target.substr(row->prefix.size())).toStdU16String();
+        if (auto snapshot = values_.find(engine::Label::bl_kz); snapshot != values_.end())
+            page +=
+                u"<a>" + domain + u"/" + snapshot->second + std::u16string(engine::kSnapshotEnd);
+    }
+    page += u"</body></html>";
+    return inCodePage936(page);
+}
+
+void FixtureSite::holdRow(int row) {
+    const std::lock_guard lock(mutex_);
+    heldRow_ = row;
+    heldArrived_ = false;
+    released_ = false;
+}
+
+bool FixtureSite::waitUntilHeld(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return heldArrived_; });
+}
+
+void FixtureSite::release() {
+    {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+    }
+    changed_.notify_all();
+}
+
+void FixtureSite::waitIfHeld(int row) {
+    std::unique_lock lock(mutex_);
+    if (row != heldRow_ || released_)
+        return;
+    heldArrived_ = true;
+    changed_.notify_all();
+    changed_.wait_for(lock, kHoldLimit, [this] { return released_; });
+}
+
+}  // namespace window_test

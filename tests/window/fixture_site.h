@@ -1,0 +1,55 @@
+// A search site on 127.0.0.1 for the window tests. One HTTP server stands in for every endpoint
+// role: it answers each row of the query table with a page, in code page 936, that holds the
+// row's markers around the value the test wants that row's label to show. One row can be held
+// back until the test lets it go.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/query.h"
+#include "engine/settings.h"
+#include "tests/engine/support/local_server.h"
+
+namespace window_test {
+
+class FixtureSite {
+  public:
+    // `values`: what each result label is to show after a run; labels left out get pages
+    // without their markers.
+    explicit FixtureSite(std::map<engine::Label, std::u16string> values);
+    ~FixtureSite();
+    FixtureSite(const FixtureSite&) = delete;
+    FixtureSite& operator=(const FixtureSite&) = delete;
+
+    // Settings with every host pointing at this site.
+    engine::Settings settings() const;
+
+    // Requests for `row` (1..12) wait until release(), at most 20 seconds.
+    void holdRow(int row);
+    // True once a request for the held row has arrived; waits at most `limit`.
+    bool waitUntilHeld(std::chrono::milliseconds limit);
+    void release();
+
+    // The request targets received so far, in order of arrival.
+    std::vector<std::string> targets() const { return log_.entries(); }
+
+  private:
+    std::string pageFor(const std::string& target);
+    void waitIfHeld(int row);
+
+    std::map<engine::Label, std::u16string> values_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int heldRow_ = 0;
+    bool heldArrived_ = false;
+    bool released_ = false;
+    test_support::RequestLog log_;
+    test_support::LocalHttpServer server_;
+};
+
+}  // namespace window_test

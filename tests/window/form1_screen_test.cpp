@@ -1,0 +1,360 @@
+// Form1 on a real X server (run under with-xvfb.sh): what the started window shows, where a
+// query's results are drawn, and how the window behaves while a query waits for the network.
+// Screenshots are taken from the X server's root window. With SITE_PRESENCE_SCREENSHOT_DIR set,
+// they are also saved there for a look.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/window/fixture_site.h"
+#include "window/click_label.h"
+#include "window/form1.h"
+#include "window/picture_box.h"
+
+using engine::Label;
+using window_test::FixtureSite;
+
+namespace {
+
+const QString kHint = QString::fromUtf16(u"\u4e0d\u8981\u8f93\u5165http://");
+
+// The whole X screen, taken on the window thread.
+QImage grabScreen() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+// The part of a screenshot that `form` covers.
+QImage windowPart(const QImage& screen, const QWidget& form) {
+    return screen.copy(QRect(form.mapToGlobal(QPoint(0, 0)), form.size()));
+}
+
+void saveForALook(const QImage& image, const QString& name) {
+    const QString directory = qEnvironmentVariable("SITE_PRESENCE_SCREENSHOT_DIR");
+    if (!directory.isEmpty())
+        image.save(QDir(directory).filePath(name));
+}
+
+bool near(QRgb pixel, QColor expected, int tolerance) {
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+QString describe(QRgb pixel) {
+    return QString("RGB(%1, %2, %3)").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel));
+}
+
+bool isBlueInk(QRgb p) {
+    return qBlue(p) > 160 && qRed(p) < 110 && qGreen(p) < 110;
+}
+bool isRedInk(QRgb p) {
+    return qRed(p) > 160 && qGreen(p) < 110 && qBlue(p) < 110;
+}
+bool isDarkInk(QRgb p) {
+    return qGray(p) < 110;
+}
+
+// The bounding box of the pixels of `image` inside `area` for which `isInk` holds.
+QRect inkIn(const QImage& image, const QRect& area, bool (*isInk)(QRgb)) {
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (isInk(image.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+int differingPixels(const QImage& a, const QImage& b, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++count;
+    return count;
+}
+
+// Runs a command line of the X tools; each is cut off after a few seconds.
+bool runTool(const QString& command) {
+    return std::system(qPrintable("timeout 10 " + command + " >/dev/null 2>&1")) == 0;
+}
+
+std::u16string u16(const char* text) {
+    return QString::fromUtf8(text).toStdU16String();
+}
+
+// Values the fixture site serves, one per result label, all different.
+std::map<Label, std::u16string> fixtureValues() {
+    return {
+        {Label::lb_res, u16("1,111")},
+        {Label::lg_res, u16("2,222")},
+        {Label::ly_res, u16("333")},
+        {Label::ls_res, u16("4,444")},
+        {Label::lso_res, u16("5,555")},
+        {Label::lbf_res, u16("66")},
+        {Label::lgf_res, u16("777")},
+        {Label::lyf_res, u16("8,888")},
+        {Label::lsf_res, u16("99")},
+        {Label::lsof_res, u16("1,010")},
+        {Label::lpr, u16("6")},
+        {Label::lbalexa, u16("123,456")},
+        {Label::bl_kz, u16("2010-10-10:www.example.com/a/very/long/snapshot/line/of/the/page")},
+    };
+}
+
+}  // namespace
+
+class Form1ScreenTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void startedWindowShowsItsPaintedRegions_data();
+    void startedWindowShowsItsPaintedRegions();
+    void startedWindowShowsTextsOfItsControls();
+    void queryDrawsEachResultInsideItsBox();
+    void heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting();
+
+  private:
+    // A shown, active window for `settings`; fetches with getdata, opened pages only noted.
+    std::unique_ptr<Form1> showForm(const engine::Settings& settings);
+
+    QList<QUrl> openedUrls;
+};
+
+void Form1ScreenTest::initTestCase() {
+    QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+    // The layout is in pixels at 96 dots per inch: 9 points are 12 pixels.
+    QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 96.0);
+    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0);
+}
+
+std::unique_ptr<Form1> Form1ScreenTest::showForm(const engine::Settings& settings) {
+    auto form = std::make_unique<Form1>(settings, engine::getdata, [this](const QUrl& url) {
+        openedUrls << url;
+        return true;
+    });
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("the window did not become active");
+    // Painted and flushed to the X server before anything is grabbed.
+    QTest::qWait(200);
+    return form;
+}
+
+void Form1ScreenTest::startedWindowShowsItsPaintedRegions_data() {
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<int>("tolerance");
+
+    const QColor white(255, 255, 255), header(207, 219, 233), cell(239, 239, 239);
+    const int jpeg = 20;  // the picture is a JPEG and its gradients are "about" these colours
+    QTest::newRow("title strip, top left") << QPoint(1, 1) << QColor(17, 56, 95) << jpeg;
+    QTest::newRow("title strip, bottom right") << QPoint(497, 30) << QColor(40, 87, 131) << jpeg;
+    QTest::newRow("pill under Label2") << QPoint(388, 15) << QColor(189, 204, 211) << jpeg;
+    QTest::newRow("body, top") << QPoint(5, 33) << QColor(185, 196, 202) << jpeg;
+    QTest::newRow("body, bottom") << QPoint(5, 176) << QColor(199, 213, 222) << jpeg;
+    QTest::newRow("grid header row") << QPoint(40, 80) << header << jpeg;
+    QTest::newRow("row-header column") << QPoint(15, 150) << header << jpeg;
+    QTest::newRow("separator x 76") << QPoint(76, 90) << white << jpeg;
+    QTest::newRow("separator x 148") << QPoint(148, 100) << white << jpeg;
+    QTest::newRow("separator x 427") << QPoint(427, 90) << white << jpeg;
+    QTest::newRow("separator y 106") << QPoint(40, 106) << white << jpeg;
+    QTest::newRow("separator y 135") << QPoint(40, 135) << white << jpeg;
+    // Under empty result labels the painted cells show unchanged.
+    QTest::newRow("cell under lb_res") << QPoint(112, 124) << cell << jpeg;
+    QTest::newRow("cell under lsof_res") << QPoint(392, 156) << cell << jpeg;
+    QTest::newRow("sixth column") << QPoint(460, 150) << cell << jpeg;
+    QTest::newRow("bottom bar frame, left") << QPoint(2, 188) << QColor(85, 140, 196) << jpeg;
+    QTest::newRow("bottom bar frame, right") << QPoint(497, 188) << QColor(108, 168, 230) << jpeg;
+    QTest::newRow("bottom bar strip") << QPoint(282, 188) << QColor(226, 235, 244) << jpeg;
+    QTest::newRow("strip under lpr") << QPoint(150, 190) << QColor(226, 235, 244) << jpeg;
+    QTest::newRow("strip under bl_kz") << QPoint(470, 190) << QColor(226, 235, 244) << jpeg;
+    QTest::newRow("banner area above Picture1") << QPoint(250, 199) << white << jpeg;
+}
+
+void Form1ScreenTest::startedWindowShowsItsPaintedRegions() {
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, expected);
+    QFETCH(int, tolerance);
+    const auto form = showForm(engine::builtInSettings());
+    const QImage shown = windowPart(grabScreen(), *form);
+    const QRgb actual = shown.pixel(pixel);
+    QVERIFY2(near(actual, expected, tolerance), qPrintable(describe(actual)));
+}
+
+void Form1ScreenTest::startedWindowShowsTextsOfItsControls() {
+    const auto form = showForm(engine::builtInSettings());
+    const QImage shown = windowPart(grabScreen(), *form);
+    saveForALook(shown, "started-window.png");
+    QCOMPARE(shown.size(), QSize(499, 242));
+
+    // The banner: the picture's own pixels, unscaled from the box's corner, clipped at 497 x 41.
+    const QImage banner = QImage(":/artwork/banner.gif").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.copy(0, 200, 497, 41), banner.copy(0, 0, 497, 41));
+    // Below the picture, the bottom row shows the window's own background colour.
+    QCOMPARE(QColor(shown.pixel(250, 241)), form->palette().color(QPalette::Window));
+
+    // The hint in Text1: dark glyphs over its width, starting near the box's left edge.
+    const QRect text1Inner = form->Text1->geometry().adjusted(2, 2, -3, -3);
+    const QRect hint = inkIn(shown, text1Inner, isDarkInk);
+    QVERIFY(hint.isValid());
+    const int advance = form->Text1->fontMetrics().horizontalAdvance(kHint);
+    QVERIFY2(std::abs(hint.width() - advance) <= 8,
+             qPrintable(QString("hint ink %1 px wide, text %2 px").arg(hint.width()).arg(advance)));
+    QVERIFY(hint.left() < text1Inner.left() + 6);
+
+    // The painted input caption, the white close mark and the dark teal upgrade link.
+    QVERIFY(inkIn(shown, QRect(25, 46, 113, 13), isDarkInk).width() > 90);
+    const QRect close =
+        inkIn(shown, form->Label1->geometry(), [](QRgb p) { return qGray(p) > 230; });
+    QVERIFY(close.isValid() && close.width() >= 5);
+    const QRect upgrade = inkIn(shown, form->Label2->geometry(), [](QRgb p) {
+        return qRed(p) < 90 && qGreen(p) < 120 && qBlue(p) < 120 && qGreen(p) > qRed(p);
+    });
+    QVERIFY(upgrade.isValid() && upgrade.width() > 40);
+}
+
+void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
+    FixtureSite site(fixtureValues());
+    const auto form = showForm(site.settings());
+    form->Text1->setText("example.com");
+    const QImage before = windowPart(grabScreen(), *form);
+
+    form->Command1_Click();
+    QTest::qWait(100);
+    const QImage after = windowPart(grabScreen(), *form);
+    saveForALook(after, "window-with-results.png");
+    QCOMPARE(site.targets().size(), std::size_t(engine::kRowCount));
+
+    for (const auto& [label, value] : fixtureValues()) {
+        ClickLabel* shown = form->resultLabel(label);
+        QCOMPARE(shown->text(), QString::fromStdU16String(value));
+        QCOMPARE(shown->accessibleName(), shown->text());
+    }
+
+    // A count of indexed pages: blue, centred, inside lso_res's box.
+    const QRect lso = form->lso_res->geometry();
+    const QRect blue = inkIn(after, lso.adjusted(-6, -6, 6, 6), isBlueInk);
+    QVERIFY(blue.isValid());
+    QVERIFY2(lso.contains(blue), qPrintable(QString("blue ink at %1,%2 %3x%4")
+                                                .arg(blue.x())
+                                                .arg(blue.y())
+                                                .arg(blue.width())
+                                                .arg(blue.height())));
+    QVERIFY(std::abs((blue.left() + blue.right()) - (lso.left() + lso.right())) <= 3);
+    QVERIFY(blue.top() < lso.top() + 6);  // at the top of the box
+
+    // A backlink count: red inside lsof_res's box.
+    const QRect lsof = form->lsof_res->geometry();
+    const QRect red = inkIn(after, lsof.adjusted(-6, -6, 6, 6), isRedInk);
+    QVERIFY(red.isValid());
+    QVERIFY(lsof.contains(red));
+    QVERIFY(std::abs((red.left() + red.right()) - (lsof.left() + lsof.right())) <= 3);
+
+    // The long snapshot line runs to the right end of bl_kz's box and stops there: the bar to its
+    // right and the banner below are as they were before the query.
+    const QRect kz = form->bl_kz->geometry();
+    QVERIFY(inkIn(after, kz, isDarkInk).right() >= kz.right() - 8);
+    QCOMPARE(differingPixels(before, after, QRect(kz.right() + 1, 178, 499 - kz.right() - 1, 22)),
+             0);
+    QCOMPARE(differingPixels(before, after, QRect(0, 200, 499, 42)), 0);
+}
+
+void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting() {
+    FixtureSite site(fixtureValues());
+    site.holdRow(6);
+    const auto form = showForm(site.settings());
+    form->Text1->setText("example.com");
+    const QString windowId = QString::number(form->winId());
+    const QPoint command1 = form->Command1->mapToGlobal(form->Command1->rect().center());
+
+    // Watched from a second thread while the window thread is inside the run; what needs the
+    // window thread is sent there and runs between the run's steps.
+    struct DuringHold {
+        bool held = false;
+        QImage firstGroup, afterExpose;
+        bool repainted = false;
+        QString text1;
+        bool command1Enabled = false;
+        bool cursorUnchanged = false;
+        std::size_t requests = 0;
+    } during;
+    auto onWindowThread = [](const std::function<void()>& task) {
+        QMetaObject::invokeMethod(qApp, task, Qt::BlockingQueuedConnection);
+    };
+    std::thread watcher([&] {
+        during.held = site.waitUntilHeld(std::chrono::seconds(15));
+        if (during.held) {
+            onWindowThread([&] { during.firstGroup = windowPart(grabScreen(), *form); });
+
+            // The X server drops the window's pixels on unmap; after the map it shows only what
+            // the window paints again.
+            runTool("xdotool windowunmap --sync " + windowId);
+            runTool("xdotool windowmap --sync " + windowId);
+            for (int attempt = 0; attempt < 100 && !during.repainted; ++attempt) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                onWindowThread([&] { during.afterExpose = windowPart(grabScreen(), *form); });
+                during.repainted = during.afterExpose == during.firstGroup;
+            }
+
+            // Input given now: the pointer onto Command1 (where it also takes the keys when no
+            // window manager gives the focus), Tab to Text1, type over its text, click Command1.
+            runTool(QString("xdotool mousemove --sync %1 %2").arg(command1.x()).arg(command1.y()));
+            runTool("xdotool key --delay 20 Tab a b");
+            runTool("xdotool click 1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            onWindowThread([&] {
+                during.text1 = form->Text1->text();
+                during.command1Enabled = form->Command1->isEnabled();
+                during.cursorUnchanged = QApplication::overrideCursor() == nullptr;
+            });
+            during.requests = site.targets().size();
+        }
+        site.release();
+    });
+
+    form->Command1_Click();
+    const std::size_t requestsOfFirstRun = site.targets().size();
+    watcher.join();
+
+    QVERIFY(during.held);
+    saveForALook(during.firstGroup, "window-while-row-6-is-held.png");
+    // The first five counts are painted while row 6 is still on its way; nothing after them.
+    for (QWidget* count : {static_cast<QWidget*>(form->lb_res), static_cast<QWidget*>(form->lg_res),
+                           static_cast<QWidget*>(form->ly_res), static_cast<QWidget*>(form->ls_res),
+                           static_cast<QWidget*>(form->lso_res)})
+        QVERIFY2(inkIn(during.firstGroup, count->geometry(), isBlueInk).isValid(),
+                 qPrintable(count->objectName()));
+    for (QWidget* later : {static_cast<QWidget*>(form->lbf_res),
+                           static_cast<QWidget*>(form->lsof_res), static_cast<QWidget*>(form->lpr)})
+        QVERIFY2(!inkIn(during.firstGroup, later->geometry(), isRedInk).isValid(),
+                 qPrintable(later->objectName()));
+    QVERIFY2(during.repainted, "the window was not painted again after it was mapped");
+
+    // Input given during the run waited: nothing of it had arrived, the run was not disturbed.
+    QCOMPARE(during.text1, QString("example.com"));
+    QVERIFY(during.command1Enabled);
+    QVERIFY(during.cursorUnchanged);
+    QCOMPARE(during.requests, std::size_t(6));
+    QCOMPARE(requestsOfFirstRun, std::size_t(engine::kRowCount));
+
+    // After the run it is handled in order: Tab, "a", "b" into Text1, then the click starts a
+    // second run with the domain as typed.
+    QTRY_COMPARE_WITH_TIMEOUT(site.targets().size(), std::size_t(2 * engine::kRowCount), 15000);
+    const std::string typed = form->Text1->text().toStdString();
+    QVERIFY2(typed.ends_with("ab"), typed.c_str());
+    const std::vector<std::string> targets = site.targets();
+    for (std::size_t i = engine::kRowCount; i < targets.size(); ++i)
+        QVERIFY2(targets[i].ends_with(typed), targets[i].c_str());
+}
+
+QTEST_MAIN(Form1ScreenTest)
+#include "form1_screen_test.moc"
