@@ -119,6 +119,9 @@ TEST_F(IcuReference, EveryStringOfOneOrTwoBytes) {
         for (int second = 0; second < 256; ++second) {
             expectSameAsIcu(std::string{static_cast<char>(first), static_cast<char>(second)});
         }
+        if (HasFailure()) {
+            return;  // one lead byte's worth of differences is enough to read
+        }
     }
 }
 
@@ -133,6 +136,9 @@ TEST_F(IcuReference, HighByteThenAnyByteThenEachKindOfByte) {
                 expectSameAsIcu(std::string{static_cast<char>(first), static_cast<char>(second),
                                             static_cast<char>(third)});
             }
+        }
+        if (HasFailure()) {
+            return;
         }
     }
 }
