@@ -4,12 +4,13 @@
 //
 // Input layout:
 //   byte 0   bit 0: units are UTF-16LE pairs (otherwise one byte is one unit);
-//            bits 1-4: the content is doubled this many times (at most kMaxContent units)
+//            bits 1-4: the content is doubled this many times (at most kMaxContent units);
+//            bit 5: doubling is on (so that half the inputs stay small and quick)
 //   byte 1   length of the start marker in units
 //   byte 2   length of the end marker in units
-//   byte 3   low nibble / high nibble: doublings of the start / end marker (at most kMaxMarker
-//            units); a marker's last unit is kept out of the doubling, so "ab" grows to
-//            "aaaa...ab", the classic worst case of a naive search
+//   byte 3   low nibble / high nibble: doublings of the start / end marker when bit 5 of byte 0
+//            is set (at most kMaxMarker units); a marker's last unit is kept out of the doubling,
+//            so "ab" grows to "aaaa...ab", the classic worst case of a naive search
 //   then the start marker's units, the end marker's units, and the rest is the content.
 #include <algorithm>
 #include <cstddef>
@@ -79,27 +80,29 @@ std::u16string doubledMarker(std::u16string marker, unsigned times) {
 
 // First index at or after `from` where a non-empty `needle` starts in `haystack`, by the
 // Z-function of needle + separator + haystack[from..]: linear, and independent of the engine's
-// Knuth-Morris-Pratt search.
-std::size_t referenceFind(std::u16string_view haystack, std::u16string_view needle,
-                          std::size_t from) {
+// Knuth-Morris-Pratt search. Left without coverage hooks: the fuzzer learns nothing from the
+// reference, and the hooks would slow the long tiled inputs down several times.
+__attribute__((no_sanitize("coverage"))) std::size_t referenceFind(std::u16string_view haystack,
+                                                                   std::u16string_view needle,
+                                                                   std::size_t from) {
     if (from >= haystack.size()) {
         return kNotFound;
     }
     const std::size_t m = needle.size();
-    const std::size_t n = m + 1 + (haystack.size() - from);
-    const auto at = [&](std::size_t k) -> std::int32_t {
-        if (k < m) {
-            return needle[k];
-        }
-        return k == m ? -1 : haystack[from + k - m - 1];  // -1 matches no unit
-    };
-    static std::vector<std::size_t> z;
-    z.assign(n, 0);
+    static std::vector<std::int32_t> text;  // -1 is the separator, which matches no unit
+    text.assign(needle.begin(), needle.end());
+    text.push_back(-1);
+    text.insert(text.end(), haystack.begin() + static_cast<std::ptrdiff_t>(from), haystack.end());
+    const std::int32_t* t = text.data();
+    const std::size_t n = text.size();
+    static std::vector<std::size_t> zArray;
+    zArray.assign(n, 0);
+    std::size_t* z = zArray.data();
     for (std::size_t i = 1, left = 0, right = 0; i < n; ++i) {
         if (i < right) {
             z[i] = std::min(right - i, z[i - left]);
         }
-        while (i + z[i] < n && at(z[i]) == at(i + z[i])) {
+        while (i + z[i] < n && t[z[i]] == t[i + z[i]]) {
             ++z[i];
         }
         if (i + z[i] > right) {
@@ -144,10 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reader reader(data + 1, size - 1, (flags & 1) != 0);
     const std::size_t startLength = reader.byte();
     const std::size_t endLength = reader.byte();
-    const std::uint8_t markerDoublings = reader.byte();
-    const std::u16string start = doubledMarker(reader.units(startLength), markerDoublings & 15);
-    const std::u16string end = doubledMarker(reader.units(endLength), markerDoublings >> 4);
-    const std::u16string content = doubled(reader.rest(), (flags >> 1) & 15, kMaxContent);
+    const bool doubling = (flags & 0x20) != 0;
+    const std::uint8_t markerByte = reader.byte();
+    const unsigned startDoublings = doubling ? markerByte & 15 : 0;
+    const unsigned endDoublings = doubling ? markerByte >> 4 : 0;
+    const std::u16string start = doubledMarker(reader.units(startLength), startDoublings);
+    const std::u16string end = doubledMarker(reader.units(endLength), endDoublings);
+    const std::u16string content =
+        doubled(reader.rest(), doubling ? (flags >> 1) & 15u : 0u, kMaxContent);
 
     const std::u16string cut = engine::strCut(content, start, end);
     const std::u16string expected = referenceCut(content, start, end);

@@ -1,0 +1,212 @@
+// The whole query run with fetch results made of fuzzer bytes: every run must come to its end,
+// ask for the twelve query URLs in table order, and hand the sink the three groups with the
+// right labels, at the right moments, holding the cuts of the pages it was given.
+//
+// Input layout:
+//   byte 0   bit 0: the domain is UTF-16LE (lone surrogates and all); otherwise its bytes are
+//            read as code page 936. Bits 1-3: the sink throws after taking group 1 / 2 / 3.
+//   byte 1   length of the domain in bytes, then the domain's bytes
+//   then one record per row while input lasts: a control byte (2: the fetch throws FetchError,
+//   3: it throws something that is no std::exception, anything else: it returns a body), a
+//   little-endian 16-bit body length and the body. A row past the end of the input gets an
+//   empty body.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/query.h"
+#include "engine/settings.h"
+#include "tests/fuzz/fuzz_failure.h"
+
+namespace {
+
+using engine::Label;
+
+struct RowInput {
+    int control = 0;
+    std::string body;
+};
+
+struct RunInput {
+    std::u16string domain;
+    std::array<bool, 3> sinkThrows{};
+    std::array<RowInput, engine::kRowCount> rows{};
+};
+
+RunInput parse(const std::uint8_t* data, std::size_t size) {
+    std::size_t at = 0;
+    const auto take = [&](std::size_t count) {
+        const std::size_t n = count < size - at ? count : size - at;
+        std::string bytes(reinterpret_cast<const char*>(data + at), n);
+        at += n;
+        return bytes;
+    };
+    RunInput input;
+    const std::uint8_t flags = size > 0 ? data[at++] : 0;
+    const std::size_t domainLength = at < size ? data[at++] : 0;
+    const std::string domain = take(domainLength);
+    if ((flags & 1) != 0) {
+        for (std::size_t i = 0; i + 1 < domain.size(); i += 2) {
+            input.domain += static_cast<char16_t>(static_cast<std::uint8_t>(domain[i]) |
+                                                  static_cast<std::uint8_t>(domain[i + 1]) << 8);
+        }
+    } else {
+        input.domain = engine::decodeCp936(domain);
+    }
+    for (int group = 0; group < 3; ++group) {
+        input.sinkThrows[group] = (flags >> (group + 1) & 1) != 0;
+    }
+    for (RowInput& row : input.rows) {
+        if (at >= size) {
+            break;
+        }
+        row.control = data[at++] % 4;
+        const std::string length = take(2);
+        const std::size_t bodyLength =
+            length.size() == 2
+                ? static_cast<std::uint8_t>(length[0]) |
+                      static_cast<std::size_t>(static_cast<std::uint8_t>(length[1])) << 8
+                : 0;
+        row.body = take(bodyLength);
+    }
+    return input;
+}
+
+const engine::Settings& fuzzSettings() {
+    static const engine::Settings settings{
+        .hostBaidu = "baidu.test",
+        .hostGoogleHk = "google-hk.test",
+        .hostGoogleCn = "google-cn.test:8080",
+        .hostYahooCn = "yahoo.test",
+        .hostSogou = "sogou.test",
+        .hostSoso = "soso.test",
+        .hostWebmasterTools = "tools.test",
+        .urlUpgrade = "http://upgrade.test/",
+        .urlBanner = "http://banner.test/",
+    };
+    return settings;
+}
+
+// Page text as getdata makes it of a body.
+std::u16string pageText(const std::string& body) {
+    std::u16string text = engine::decodeCp936(body);
+    engine::strStrip(text);
+    return text;
+}
+
+// What every label must show after the run, from the pages that the fetches gave.
+std::array<std::u16string, engine::kLabelCount> expectedValues(
+    const RunInput& input, const std::array<std::u16string, engine::kRowCount>& pages) {
+    std::array<std::u16string, engine::kLabelCount> values;
+    for (const engine::QueryRow& row : engine::queryTable()) {
+        values[static_cast<std::size_t>(row.label)] =
+            engine::strCut(pages[static_cast<std::size_t>(row.number - 1)], row.start, row.end);
+    }
+    std::u16string& pageRank = values[static_cast<std::size_t>(Label::lpr)];
+    if (pageRank == engine::kNoPageRankMessage) {
+        pageRank = u"0";
+    }
+    values[static_cast<std::size_t>(Label::bl_kz)] =
+        engine::strCut(pages[0], u">" + input.domain + u"/", engine::kSnapshotEnd);
+    return values;
+}
+
+constexpr std::array<std::array<Label, 5>, 2> kCountGroups{{
+    {Label::lb_res, Label::lg_res, Label::ly_res, Label::ls_res, Label::lso_res},
+    {Label::lbf_res, Label::lgf_res, Label::lyf_res, Label::lsf_res, Label::lsof_res},
+}};
+constexpr std::array<Label, 3> kLastGroup{Label::lpr, Label::lbalexa, Label::bl_kz};
+// How many fetches have been made when each group arrives.
+constexpr std::array<int, 3> kFetchesBeforeGroup{5, 10, 12};
+
+struct SeenGroup {
+    int fetchesBefore;
+    std::vector<engine::LabelValue> values;
+};
+
+void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetchesBefore,
+                const std::array<std::u16string, engine::kLabelCount>& expected) {
+    if (seen.fetchesBefore != fetchesBefore) {
+        fuzz::fail("a group of results arrived after the wrong number of fetches");
+    }
+    if (seen.values.size() != labels.size()) {
+        fuzz::fail("a group of results has the wrong number of labels");
+    }
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (seen.values[i].label != labels[i]) {
+            fuzz::fail("a group of results names the wrong label or order");
+        }
+        const std::u16string& want = expected[static_cast<std::size_t>(labels[i])];
+        if (seen.values[i].text != want) {
+            std::fprintf(stderr, "label %s\n", std::string(engine::labelName(labels[i])).c_str());
+            fuzz::printUnits("shown", std::u16string_view(seen.values[i].text));
+            fuzz::printUnits("expected", std::u16string_view(want));
+            fuzz::fail("a label shows another text than the cut of its page");
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const RunInput input = parse(data, size);
+    const engine::Settings& settings = fuzzSettings();
+
+    std::vector<std::string> urls;
+    std::array<std::u16string, engine::kRowCount> pages{};
+    const engine::FetchFunction fetch = [&](const std::string& url) -> std::u16string {
+        const std::size_t row = urls.size();
+        urls.push_back(url);
+        if (row >= engine::kRowCount) {
+            fuzz::fail("more than twelve fetches in one run");
+        }
+        const RowInput& given = input.rows[row];
+        if (given.control == 2) {
+            throw engine::FetchError("connection refused");
+        }
+        if (given.control == 3) {
+            throw 936;  // what a foreign callback might throw
+        }
+        pages[row] = pageText(given.body);
+        return pages[row];
+    };
+    std::vector<SeenGroup> groups;
+    const engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+        groups.push_back({static_cast<int>(urls.size()), {group.begin(), group.end()}});
+        if (groups.size() <= 3 && input.sinkThrows[groups.size() - 1]) {
+            throw std::runtime_error("the window is gone");
+        }
+    };
+
+    try {
+        engine::runQuery(input.domain, settings, sink, fetch);
+    } catch (...) {
+        fuzz::fail("runQuery let an exception out");
+    }
+
+    if (urls.size() != engine::kRowCount) {
+        fuzz::fail("a run did not make twelve fetches");
+    }
+    for (int row = 1; row <= engine::kRowCount; ++row) {
+        if (urls[static_cast<std::size_t>(row - 1)] !=
+            engine::queryUrl(row, input.domain, settings)) {
+            fuzz::printUnits("domain", std::u16string_view(input.domain));
+            fuzz::fail("a fetch asked for another URL than its row's query URL");
+        }
+    }
+    if (groups.size() != 3) {
+        fuzz::fail("the sink did not see exactly three groups");
+    }
+    const auto expected = expectedValues(input, pages);
+    checkGroup(groups[0], kCountGroups[0], kFetchesBeforeGroup[0], expected);
+    checkGroup(groups[1], kCountGroups[1], kFetchesBeforeGroup[1], expected);
+    checkGroup(groups[2], kLastGroup, kFetchesBeforeGroup[2], expected);
+    return 0;
+}
