@@ -11,6 +11,7 @@
 #include "window/click_label.h"
 #include "window/held_input_run.h"
 #include "window/picture_box.h"
+#include "window/task_bar.h"
 
 bool openInDesktopBrowser(const QUrl& url) {
     return QDesktopServices::openUrl(url);
@@ -18,7 +19,7 @@ bool openInDesktopBrowser(const QUrl& url) {
 
 Form1::Form1(const engine::Settings& settings, engine::FetchFunction fetch,
              BrowserOpener openBrowser, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       settings_(settings),
       fetch_(std::move(fetch)),
       openBrowser_(std::move(openBrowser)) {
@@ -27,6 +28,9 @@ Form1::Form1(const engine::Settings& settings, engine::FetchFunction fetch,
     setFixedSize(499, 242);
     createControls();
     wireEvents();
+    // A normal window (the window manager gives it the focus as to any other), but with no task
+    // bar button.
+    keepOffTaskBar(this);
     Form1_Load();
 }
 

@@ -93,8 +93,8 @@ void Form1LayoutTest::windowIsFramelessFixedAndUntitled() {
     QCOMPARE(form->objectName(), QString("Form1"));
     QVERIFY(form->isWindow());
     QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
-    // A tool window gets no task bar button.
-    QCOMPARE(form->windowType(), Qt::Tool);
+    // A normal window (its task bar button is taken away on X11, see the screen test).
+    QCOMPARE(form->windowType(), Qt::Window);
     QVERIFY(form->windowTitle().isEmpty());
     QCOMPARE(form->size(), QSize(499, 242));
     QCOMPARE(form->minimumSize(), QSize(499, 242));

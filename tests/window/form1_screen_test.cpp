@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -115,6 +116,7 @@ class Form1ScreenTest : public QObject {
 
   private slots:
     void initTestCase();
+    void windowAsksForNoTaskBarButton();
     void startedWindowShowsItsPaintedRegions_data();
     void startedWindowShowsItsPaintedRegions();
     void startedWindowShowsTextsOfItsControls();
@@ -147,6 +149,15 @@ std::unique_ptr<Form1> Form1ScreenTest::showForm(const engine::Settings& setting
     // Painted and flushed to the X server before anything is grabbed.
     QTest::qWait(200);
     return form;
+}
+
+void Form1ScreenTest::windowAsksForNoTaskBarButton() {
+    const auto form = showForm(engine::builtInSettings());
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(form->winId()), "_NET_WM_STATE"});
+    QVERIFY(xprop.waitForFinished(10000));
+    const QString state = QString::fromLatin1(xprop.readAllStandardOutput());
+    QVERIFY2(state.contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(state));
 }
 
 void Form1ScreenTest::startedWindowShowsItsPaintedRegions_data() {
