@@ -297,6 +297,7 @@ void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting() {
         bool command1Enabled = false;
         bool cursorUnchanged = false;
         std::size_t requests = 0;
+        std::size_t requestsAfterDirectCall = 0;
     } during;
     auto onWindowThread = [](const std::function<void()>& task) {
         QMetaObject::invokeMethod(qApp, task, Qt::BlockingQueuedConnection);
@@ -328,6 +329,11 @@ void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting() {
                 during.cursorUnchanged = QApplication::overrideCursor() == nullptr;
             });
             during.requests = site.targets().size();
+
+            // A direct call of the click handler during the run (no input is needed for that)
+            // returns at once and starts no second run inside the first.
+            onWindowThread([&] { form->Command1_Click(); });
+            during.requestsAfterDirectCall = site.targets().size();
         }
         site.release();
     });
@@ -355,6 +361,7 @@ void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting() {
     QVERIFY(during.command1Enabled);
     QVERIFY(during.cursorUnchanged);
     QCOMPARE(during.requests, std::size_t(6));
+    QCOMPARE(during.requestsAfterDirectCall, std::size_t(6));
     QCOMPARE(requestsOfFirstRun, std::size_t(engine::kRowCount));
 
     // After the run it is handled in order: Tab, "a", "b" into Text1, then the click starts a
