@@ -101,6 +101,14 @@ std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t c
         request.bodyTooLarge_ = true;
         return 0;  // makes libcurl stop the transfer with CURLE_WRITE_ERROR
     }
+    if (request.body_.empty()) {
+        // One allocation for a body that announces its length (within the limit).
+        curl_off_t announced = -1;
+        curl_easy_getinfo(request.handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0 && static_cast<std::size_t>(announced) <= request.limits_.maxBodyBytes) {
+            request.body_.reserve(static_cast<std::size_t>(announced));
+        }
+    }
     request.body_.append(data, length);
     return length;
 }

@@ -29,6 +29,7 @@ class QueryRun {
     void run() {
         fetchAndCut(1);
         attempt([&] { value(Label::bl_kz) = strCut(page(1), snapshotStart(), kSnapshotEnd); });
+        release(1);
         for (int row = 2; row <= 5; ++row) {
             fetchAndCut(row);
         }
@@ -65,7 +66,13 @@ class QueryRun {
         const QueryRow& query = queryTable()[static_cast<std::size_t>(row - 1)];
         attempt([&] { page(row) = fetch_(queryUrl(row, domain_, settings_)); });
         attempt([&] { value(query.label) = strCut(page(row), query.start, query.end); });
+        if (row != 1) {  // page 1 serves one more cut
+            release(row);
+        }
     }
+
+    // A page is dropped as soon as its cuts are done, so a run holds one page at a time.
+    void release(int row) { std::u16string().swap(page(row)); }
 
     template <std::size_t N>
     void show(const Label (&labels)[N]) {
