@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kWindowWidth = 499;
 constexpr int kWindowHeight = 242;
-constexpr int kRepetitions = 10;
+constexpr int kRepetitions = 20;
 constexpr double kGoalRatio = 1.2;
 
 // Window points that only the painted background shows: the title strip left of the title and
