@@ -10,6 +10,7 @@ if [ $# -eq 0 ]; then
 fi
 
 display_file=$(mktemp)
+runtime_dir=
 xvfb_pid=
 command_pid=
 cleanup() {
@@ -21,6 +22,9 @@ cleanup() {
         wait "$xvfb_pid" 2>/dev/null || true
     fi
     rm -f "$display_file"
+    if [ -n "$runtime_dir" ]; then
+        rm -rf "$runtime_dir"
+    fi
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
@@ -39,9 +43,15 @@ done
 export DISPLAY=":$(head -n1 "$display_file")"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
+# Qt wants a private runtime directory; give it one when the session has none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    runtime_dir=$(mktemp -d)
+    chmod 700 "$runtime_dir"
+    export XDG_RUNTIME_DIR=$runtime_dir
+fi
 
 # In the background, so that a signal to this script reaches the traps at once.
-"$@" &
+"$@" <&0 &
 command_pid=$!
 status=0
 wait "$command_pid" || status=$?
