@@ -359,9 +359,9 @@ void Form1LayoutTest::sharedPixelsBelongToTheUpperControl() {
 
 void Form1LayoutTest::pressesOnControlsDoNotReachTheWindow_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name :
-         {"lb_res", "lg_res", "ly_res", "ls_res", "lso_res", "lbf_res", "lgf_res", "lyf_res",
-          "lsf_res", "lsof_res", "lpr", "lbalexa", "bl_kz", "Label2", "Picture1"})
+    for (const char* name : {"lb_res", "lg_res", "ly_res", "ls_res", "lso_res", "lbf_res",
+                             "lgf_res", "lyf_res", "lsf_res", "lsof_res", "lpr", "lbalexa", "bl_kz",
+                             "Label2", "Picture1", "Text1", "Command1"})
         QTest::newRow(name) << QString(name);
 }
 
