@@ -70,7 +70,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
                 Text1_KeyPress(13);
-            else if (!key->text().isEmpty())
+            // Only Return and Enter stand for 13: Ctrl+M also types a carriage return, and
+            // it must not start a query.
+            else if (!key->text().isEmpty() && key->text().at(0) != u'\r')
                 Text1_KeyPress(key->text().at(0).unicode());
             break;
         }

@@ -50,7 +50,7 @@ void Form1::Text1_KeyPress(int keyCode) {
 
 void Form1::Label1_Click() {
     close();
-    // The window is a tool window, which does not end the event loop by closing.
+    // End the program even while a notice of a failed browser launch is still open.
     QCoreApplication::exit(0);
 }
 

@@ -112,18 +112,27 @@ void TextBoxBehaviourTest::enter_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<int>("requests");
+    // The text the key event carries; empty: what the keyboard gives that key.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("edits");
 
-    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 12;
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 12 << QString()
+                            << 0;
     QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                  << 12;
-    QTest::newRow("a letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << 0;
-    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << 0;
+                                  << 12 << QString() << 0;
+    QTest::newRow("a letter") << int(Qt::Key_A) << Qt::KeyboardModifiers() << 0 << QString() << 1;
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << 0 << QString() << 1;
+    // Ctrl+M types a carriage return too, but it is not Enter.
+    QTest::newRow("Ctrl+M") << int(Qt::Key_M) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0
+                            << QString("\r") << 0;
 }
 
 void TextBoxBehaviourTest::enter() {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, requests);
+    QFETCH(QString, text);
+    QFETCH(int, edits);
 
     Form1 form(settingsFor(server_), engine::getdata, neverOpen);
     form.show();
@@ -139,9 +148,16 @@ void TextBoxBehaviourTest::enter() {
         requestsWhenBoxGotKey = int(requests_.size());
         countShownWhenBoxGotKey = form.lb_res->text();
     });
-    QSignalSpy edits(form.Text1, &QLineEdit::textEdited);
+    QSignalSpy editSignals(form.Text1, &QLineEdit::textEdited);
 
-    QTest::keyClick(form.Text1, Qt::Key(key), modifiers);
+    if (text.isEmpty()) {
+        QTest::keyClick(form.Text1, Qt::Key(key), modifiers);
+    } else {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(form.Text1, &press);
+        QApplication::sendEvent(form.Text1, &release);
+    }
 
     QCOMPARE(int(requests_.size()), requests);
     if (requests > 0) {
@@ -152,7 +168,7 @@ void TextBoxBehaviourTest::enter() {
         QCOMPARE(form.Text1->text(), QString("example.com"));
     } else {
         QCOMPARE(requestsWhenBoxGotKey, -1);
-        QCOMPARE(edits.count(), 1);
+        QCOMPARE(int(editSignals.count()), edits);
         QCOMPARE(form.lb_res->text(), QString());
     }
 }
