@@ -4,7 +4,10 @@
 // Every run must end with every label showing what that run's mix calls for, and the process
 // must hold no more descriptors, and not much more memory, after the last run than after the
 // tenth.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +20,11 @@
 #include <map>
 #include <random>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/http_request.h"
@@ -137,27 +143,22 @@ class Mix {
         return static_cast<std::size_t>((run - 1) * engine::kRowCount + row - 1);
     }
 
+    // Shares in a thousand; NoPageRank falls back to Good on rows other than 11.
     static Answer draw(std::mt19937& random, int row) {
-        const unsigned roll = random() % 1000;
-        if (roll < 500)
-            return Answer::Good;
-        if (roll < 560)
-            return Answer::ErrorStatus;
-        if (roll < 680)
-            return Answer::Slow;
-        if (roll < 760)
-            return Answer::GarbageTail;
-        if (roll < 800)
-            return row == 11 ? Answer::NoPageRank : Answer::Good;
-        if (roll < 806)
-            return Answer::Stall;
-        if (roll < 876)
-            return Answer::Reset;
-        if (roll < 916)
-            return Answer::Oversize;
-        if (roll < 936)
-            return Answer::OversizeChunked;
-        return Answer::Garbage;
+        constexpr std::pair<unsigned, Answer> kShares[] = {
+            {500, Answer::Good},       {60, Answer::ErrorStatus}, {120, Answer::Slow},
+            {80, Answer::GarbageTail}, {40, Answer::NoPageRank},  {6, Answer::Stall},
+            {70, Answer::Reset},       {40, Answer::Oversize},    {20, Answer::OversizeChunked},
+            {64, Answer::Garbage},
+        };
+        unsigned roll = random() % 1000;
+        for (const auto& [share, answer] : kShares) {
+            if (roll < share) {
+                return answer == Answer::NoPageRank && row != 11 ? Answer::Good : answer;
+            }
+            roll -= share;
+        }
+        return Answer::Good;
     }
 
     std::array<Answer, static_cast<std::size_t>(kRuns* engine::kRowCount)> answers_{};
@@ -175,57 +176,60 @@ std::string snapshotOf(int run) {
     return std::to_string(run) + "K2010-1-1";
 }
 
-// The page of a row in UTF-8, as the engine lays it out; GBK rows are converted on the way out.
-// Non-ASCII text is written as escapes: 相关网页 篇 约 条 共 个 项 站点的pr值是 and so on.
-std::string pageUtf8(int run, int row, const std::string& value) {
-    const std::string d = domainOf(run);
+// The layout of a row's page in UTF-8, as its engine sends it (GBK rows are converted on the way
+// out); non-ASCII text is written as escapes. {v} is the value, {d} the domain, {r} the run.
+std::string_view layoutOf(int row) {
     switch (row) {
         case 1:
         case 6:
-            return "<html>\r\n<body>\r\n<p class=\"site_tip\">\u767e\u5ea6\u4e3a\u60a8\u627e\u5230"
-                   "\u76f8\u5173\u7f51\u9875 " +
-                   value +
-                   " \u7bc7</p>\r\n"
-                   "<table><tr><td><a href=\"http://" +
-                   d + "/\">" + d +
-                   "</a><br>\r\n"
-                   "\t<font color=#008000>" +
-                   d + "/ " + std::to_string(run) +
-                   "K 2010-1-1 </font> - \u767e\u5ea6\u5feb\u7167\r\n</td></tr></table>\r\n"
-                   "</body>\r\n</html>\r\n";
+            return "<html>\r\n<body>\r\n<p class=\"site_tip\">"
+                   "\u767e\u5ea6\u4e3a\u60a8\u627e\u5230\u76f8\u5173\u7f51\u9875 {v} \u7bc7</p>\r\n"
+                   "<table><tr><td><a href=\"http://{d}/\">{d}</a><br>\r\n"
+                   "\t<font color=#008000>{d}/ {r}K 2010-1-1 </font> - \u767e\u5ea6\u5feb\u7167\r\n"
+                   "</td></tr></table>\r\n</body>\r\n</html>\r\n";
         case 2:
         case 7:
             return "<!doctype html>\n<html><body>\n<div id=\"resultStats\">\u83b7\u5f97\u7ea6 "
-                   "<b>" +
-                   value + "</b> \u6761\u7ed3\u679c</div>\n</body></html>\n";
+                   "<b>{v}</b> \u6761\u7ed3\u679c</div>\n</body></html>\n";
         case 3:
         case 8:
-            return "<html><body>\n<div class=\"s_info\">\n  \u5171 <strong>" + value +
-                   "</strong> \u6761\u7ed3\u679c\n</div>\n</body></html>\n";
+            return "<html><body>\n<div class=\"s_info\">\n  \u5171 <strong>{v}</strong> "
+                   "\u6761\u7ed3\u679c\n</div>\n</body></html>\n";
         case 4:
         case 9:
-            return "<html>\r\n<body>\r\n<p class=\"num-tips\">\u627e\u5230\u7ea6<!--resultbarnum:" +
-                   value + "-->\u4e2a\u7f51\u9875</p>\r\n</body>\r\n</html>\r\n";
+            return "<html>\r\n<body>\r\n<p class=\"num-tips\">\u627e\u5230\u7ea6"
+                   "<!--resultbarnum:{v}-->\u4e2a\u7f51\u9875</p>\r\n</body>\r\n</html>\r\n";
         case 5:
         case 10:
-            return "<html>\r\n<body>\r\n<div id=\"sInfo\">\u641c\u7d22\u5230\u7ea6 " + value +
-                   " \u9879\u7ed3\u679c</div>\r\n</body>\r\n</html>\r\n";
+            return "<html>\r\n<body>\r\n<div id=\"sInfo\">\u641c\u7d22\u5230\u7ea6 {v} "
+                   "\u9879\u7ed3\u679c</div>\r\n</body>\r\n</html>\r\n";
         case 11:
-            return "<html>\r\n<body>\r\n  " + d +
-                   " \u7ad9\u70b9\u7684pr\u503c\u662f: "
-                   "<font color=red><stong>" +
-                   value + "</stong></font>\r\n</body>\r\n</html>\r\n";
+            return "<html>\r\n<body>\r\n  {d} \u7ad9\u70b9\u7684pr\u503c\u662f: "
+                   "<font color=red><stong>{v}</stong></font>\r\n</body>\r\n</html>\r\n";
         default:
-            return "<html>\r\n<body>\r\n<p>" + d + " Alexa: <font color=red><strong>" + value +
-                   "</strong></font></p>\r\n</body>\r\n</html>\r\n";
+            return "<html>\r\n<body>\r\n<p>{d} Alexa: <font color=red><strong>{v}</strong>"
+                   "</font></p>\r\n</body>\r\n</html>\r\n";
     }
+}
+
+std::string pageUtf8(int run, int row, const std::string& value) {
+    std::string page(layoutOf(row));
+    for (const auto& [from, to] : {std::pair<std::string_view, std::string>{"{v}", value},
+                                   {"{d}", domainOf(run)},
+                                   {"{r}", std::to_string(run)}}) {
+        for (std::size_t at = page.find(from); at != std::string::npos;
+             at = page.find(from, at + to.size())) {
+            page.replace(at, from.size(), to);
+        }
+    }
+    return page;
 }
 
 bool sendsUtf8(int row) {
     return row == 2 || row == 3 || row == 7 || row == 8;
 }
 
-// 该域名不存在,或者pr值为空
+// The PageRank lookup's no-value message.
 const std::string kNoPageRankUtf8 =
     "\u8be5\u57df\u540d\u4e0d\u5b58\u5728,\u6216\u8005pr\u503c\u4e3a\u7a7a";
 
@@ -397,6 +401,33 @@ int settledDescriptors(const test_support::RawSocketServer& server,
     return count;
 }
 
+// A port on 127.0.0.1 that refuses connections for as long as this object lives: the socket is
+// bound but never listens, so no other server (a test running beside this one) can take the port.
+class RefusingPort {
+  public:
+    RefusingPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("could not bind a socket on 127.0.0.1");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { ::close(fd_); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;  // its allocator holds freed memory in quarantine
 #else
@@ -434,8 +465,8 @@ TEST(Soak, FiveHundredRunsThroughFaultsEndRightAndHoldNothing) {
         answer(socket, mix);
         ++answered;
     });
-    const std::string refusedHost =
-        "127.0.0.1:" + std::to_string(test_support::unusedLoopbackPort());
+    const RefusingPort refusing;
+    const std::string refusedHost = refusing.host();
 
     // The window's captions: they keep what the last run showed.
     std::array<std::u16string, engine::kLabelCount> captions;
