@@ -1,4 +1,5 @@
-// Code page 936 decoding: ours beside ICU's "windows-936-2000" on the same pages in one run.
+// Code page 936 decoding: ours beside ICU's "windows-936-2000" on the same pages in one run, and
+// the page text (decoding and blank stripping) in two steps beside the one-pass decoder.
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 
@@ -7,6 +8,7 @@
 
 #include "bench/sample_pages.h"
 #include "engine/engine.h"
+#include "engine/page_text_kernels.h"
 
 namespace {
 
@@ -25,6 +27,38 @@ void Ours(benchmark::State& state) {
     const std::string& bytes = page(static_cast<Page>(state.range(0)));
     for (auto _ : state) {
         std::u16string text = engine::decodeCp936(bytes);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// Page text as getdata once made it: decodeCp936, then strStrip on the decoded text.
+void DecodeThenStrip(benchmark::State& state) {
+    const std::string& bytes = page(static_cast<Page>(state.range(0)));
+    for (auto _ : state) {
+        std::u16string text = engine::decodeCp936(bytes);
+        benchmark::DoNotOptimize(engine::strStrip(text).data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// The same page text in one pass, on the path the processor gets.
+void DecodeStripped(benchmark::State& state) {
+    const std::string& bytes = page(static_cast<Page>(state.range(0)));
+    for (auto _ : state) {
+        std::u16string text = engine::decodeCp936Stripped(bytes);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// The one-pass decoder's baseline path alone (SSE2), as a processor without SSSE3 runs it.
+void DecodeStrippedBaseline(benchmark::State& state) {
+    const std::string& bytes = page(static_cast<Page>(state.range(0)));
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (auto _ : state) {
+        std::u16string text(bytes.size(), u'\0');
+        text.resize(engine::kernels::decodeStrippedBaseline(in, bytes.size(), text.data()));
         benchmark::DoNotOptimize(text.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -64,5 +98,8 @@ void pages(benchmark::internal::Benchmark* b) {
 // page: 0 ASCII-only HTML, 1 typical result page, 2 dense Chinese, 3 UTF-8 page.
 BENCHMARK(Ours)->Apply(pages);
 BENCHMARK(Icu)->Apply(pages);
+BENCHMARK(DecodeThenStrip)->Apply(pages);
+BENCHMARK(DecodeStripped)->Apply(pages);
+BENCHMARK(DecodeStrippedBaseline)->Apply(pages);
 
 BENCHMARK_MAIN();

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/cp936_table.h"
+#include "engine/cp936_high_byte.h"
 #include "engine/engine.h"
 
 #if defined(__SSE2__)
@@ -14,29 +14,6 @@
 
 namespace engine {
 namespace {
-
-constexpr char16_t kQuestionMark = u'?';
-
-bool isTrailByte(unsigned byte) {
-    return byte >= 0x40 && byte != 0x7F && byte != 0xFF;
-}
-
-// Decodes one character that starts with a byte 0x80..0xFF at in[i]; returns the number of
-// bytes it took (1 or 2).
-inline std::size_t decodeHighByte(const unsigned char* in, std::size_t i, std::size_t size,
-                                  char16_t* out) {
-    const unsigned lead = in[i];
-    const unsigned next = i + 1 < size ? in[i + 1] : 0;
-    // The common case first: a lead byte 0x81..0xFE with a trail byte.
-    if (lead - cp936::kLeadFirst < unsigned{cp936::kLeadCount} && isTrailByte(next)) {
-        *out = cp936::kPairs[lead - cp936::kLeadFirst][next - cp936::kTrailFirst];
-        return 2;
-    }
-    // 0x80 and 0xFF stand alone. A lead byte before a byte that cannot follow it, or at the
-    // very end, is "?", and the next byte (if any) is left for the next character.
-    *out = lead == 0x80 ? u'\u20AC' : lead == 0xFF ? u'\uF8F5' : kQuestionMark;
-    return 1;
-}
 
 // Copies the ASCII bytes at the front of in[0, size) to out, widened; returns how many bytes
 // it took. May write up to one block of characters past that count, but never past out + size.
@@ -94,7 +71,7 @@ std::u16string decodeCp936(std::string_view bytes) {
         o += ascii;
         // Dense Chinese text: stay on the byte path while high bytes follow each other.
         while (i < size && in[i] >= 0x80) {
-            i += decodeHighByte(in, i, size, out + o);
+            i += cp936::decodeHighByte(in, i, size, out + o);
             ++o;
         }
     }

@@ -17,6 +17,9 @@ std::u16string decodeCp936(std::string_view bytes);
 // Removes every U+0020, U+000D, U+000A, U+0009 and U+F8F5 from `s` in place and returns it.
 std::u16string& strStrip(std::u16string& s);
 
+// strStrip(decodeCp936(bytes)) in one pass over the bytes, without the text in between.
+std::u16string decodeCp936Stripped(std::string_view bytes);
+
 // The text between the first occurrence of StrStart in strContent and the first occurrence of
 // StrEnd that begins right after it; empty when either marker is missing, when StrEnd or
 // strContent is empty. An empty StrStart is found at the first character of a non-empty text.

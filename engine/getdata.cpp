@@ -7,9 +7,9 @@ std::u16string getdata(const std::string& url) {
     HttpRequest request;
     request.open("GET", url, false);
     request.send();
-    std::u16string text = decodeCp936(request.responseBody());
-    strStrip(text);
-    return text;
+    // The body decoded with decodeCp936 and stripped with strStrip, done in one pass: the same
+    // text without the decoded page in between.
+    return decodeCp936Stripped(request.responseBody());
 }
 
 }  // namespace engine

@@ -1,11 +1,17 @@
 // Blank stripping of page text.
+#include <bit>
 #include <cstdint>
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/keep_mask_table.h"
+#include "engine/page_text_kernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(SITE_PRESENCE_SSSE3_PATHS)
+#include <tmmintrin.h>
 #endif
 
 namespace engine {
@@ -24,32 +30,45 @@ inline unsigned blankBit(char16_t c) {
     return low | (c == kByteFFCharacter ? 1u : 0u);
 }
 
-}  // namespace
+// Every character is written to the keep position, which moves on only when the character
+// stays. The keep position never passes the read position.
+std::size_t stripFrom(char16_t* data, std::size_t size, std::size_t i, std::size_t kept) {
+    for (; i < size; ++i) {
+        const char16_t c = data[i];
+        data[kept] = c;
+        kept += 1 - blankBit(c);
+    }
+    return kept;
+}
 
-std::u16string& strStrip(std::u16string& s) {
-    // One pass: every character is written to the keep position, which moves on only when the
-    // character stays. The keep position never passes the read position.
-    char16_t* const data = s.data();
-    const std::size_t size = s.size();
-    std::size_t kept = 0;
-    std::size_t i = 0;
 #if defined(__SSE2__)
-    // Eight characters at a time: the blanks are found with lane compares, a block without one
-    // moves as a whole, and a block with some moves character by character, the keep position
-    // advancing by the block's bits rather than by a branch per character.
+// All lanes equal to one of the five characters.
+inline __m128i blankLanes(__m128i block) {
     const __m128i space = _mm_set1_epi16(0x20);
     const __m128i carriageReturn = _mm_set1_epi16(0x0D);
     const __m128i lineFeed = _mm_set1_epi16(0x0A);
     const __m128i tab = _mm_set1_epi16(0x09);
     const __m128i byteFF = _mm_set1_epi16(static_cast<short>(kByteFFCharacter));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(block, space), _mm_cmpeq_epi16(block, carriageReturn)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, lineFeed), _mm_cmpeq_epi16(block, tab)),
+                     _mm_cmpeq_epi16(block, byteFF)));
+}
+#endif
+
+}  // namespace
+
+namespace kernels {
+
+std::size_t stripBaseline(char16_t* data, std::size_t size) {
+    std::size_t kept = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time: a block without a blank moves as a whole, and a block with
+    // some moves character by character, the keep position advancing by the block's bits.
     for (; i + 8 <= size; i += 8) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i blanks = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(block, space), _mm_cmpeq_epi16(block, carriageReturn)),
-            _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi16(block, lineFeed), _mm_cmpeq_epi16(block, tab)),
-                _mm_cmpeq_epi16(block, byteFF)));
-        const unsigned blankMask = static_cast<unsigned>(_mm_movemask_epi8(blanks));
+        const unsigned blankMask = static_cast<unsigned>(_mm_movemask_epi8(blankLanes(block)));
         if (blankMask == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(data + kept), block);
             kept += 8;
@@ -63,11 +82,44 @@ std::u16string& strStrip(std::u16string& s) {
         }
     }
 #endif
-    for (; i < size; ++i) {
-        const char16_t c = data[i];
-        data[kept] = c;
-        kept += 1 - blankBit(c);
+    return stripFrom(data, size, i, kept);
+}
+
+#if defined(SITE_PRESENCE_SSSE3_PATHS)
+// Eight characters at a time, packed with one shuffle, branch-free: the keep-mask table gives
+// the kept lanes, each lane index k becoming the byte pair 2k, 2k + 1 of the shuffle control.
+// The count comes from POPCNT: a count looked up in memory would put a load in the chain of
+// keep positions.
+[[gnu::target("ssse3,popcnt")]] std::size_t stripSsse3(char16_t* data, std::size_t size) {
+    const __m128i byteOfLane = _mm_set1_epi16(0x0100);
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i blanks = blankLanes(block);
+        const unsigned keep =
+            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(blanks, blanks))) & 0xFF;
+        const __m128i lanes =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeepMask.indices[keep]));
+        const __m128i doubled =
+            _mm_add_epi8(_mm_unpacklo_epi8(lanes, lanes), _mm_unpacklo_epi8(lanes, lanes));
+        const __m128i control = _mm_add_epi8(doubled, byteOfLane);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(data + kept), _mm_shuffle_epi8(block, control));
+        kept += static_cast<std::size_t>(std::popcount(keep));
     }
+    return stripFrom(data, size, i, kept);
+}
+#endif
+
+}  // namespace kernels
+
+std::u16string& strStrip(std::u16string& s) {
+#if defined(SITE_PRESENCE_SSSE3_PATHS)
+    const std::size_t kept = kernels::hasSsse3() ? kernels::stripSsse3(s.data(), s.size())
+                                                 : kernels::stripBaseline(s.data(), s.size());
+#else
+    const std::size_t kept = kernels::stripBaseline(s.data(), s.size());
+#endif
     s.resize(kept);
     return s;
 }

@@ -1,10 +1,14 @@
 // Blank stripping: exactly five characters go, everything else stays.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/page_text_kernels.h"
 
 namespace {
 
@@ -77,5 +81,75 @@ TEST(StripBlocks, BlanksAtEveryOffset) {
         }
     }
 }
+
+// Each stripping path on its own (strStrip takes the best one the processor offers), against a
+// plain removal of the five characters.
+struct StripPath {
+    const char* name;
+    std::size_t (*strip)(char16_t* data, std::size_t size);
+};
+
+void PrintTo(const StripPath& path, std::ostream* os) {
+    *os << path.name;
+}
+
+std::vector<StripPath> stripPaths() {
+    std::vector<StripPath> paths = {{"Baseline", &engine::kernels::stripBaseline}};
+#if defined(SITE_PRESENCE_SSSE3_PATHS)
+    if (engine::kernels::hasSsse3()) {
+        paths.push_back({"Ssse3", &engine::kernels::stripSsse3});
+    }
+#endif
+    return paths;
+}
+
+std::u16string plainRemoval(std::u16string text) {
+    std::erase_if(text, [](char16_t c) {
+        return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t' || c == u'\uF8F5';
+    });
+    return text;
+}
+
+class StripPaths : public testing::TestWithParam<StripPath> {
+  protected:
+    static std::u16string strip(std::u16string text) {
+        text.resize(GetParam().strip(text.data(), text.size()));
+        return text;
+    }
+};
+
+// Every pattern of blanks over two blocks of characters, starting at two offsets.
+TEST_P(StripPaths, EveryBlankPatternOfTwoBlocks) {
+    const std::u16string_view blanks = u" \r\n\t\uF8F5";
+    const std::u16string_view others = u"a\u76F8\uF8F4\u0120\u3000\u0000b";
+    for (const std::size_t offset : {0u, 3u}) {
+        for (unsigned pattern = 0; pattern < 0x10000; ++pattern) {
+            std::u16string text(offset, u'x');
+            for (unsigned k = 0; k < 16; ++k) {
+                text += (pattern >> k) & 1 ? blanks[k % blanks.size()] : others[k % others.size()];
+            }
+            text += u"tail";
+            ASSERT_EQ(strip(text), plainRemoval(text))
+                << "pattern " << pattern << ", offset " << offset;
+        }
+    }
+}
+
+TEST_P(StripPaths, RandomTexts) {
+    const std::u16string_view alphabet = u" \r\n\t\uF8F5\uF8F4\uF8F6\u0009\u000B\u0020\u0120a?";
+    std::mt19937 random(936);
+    std::uniform_int_distribution<std::size_t> length(0, 100);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (int round = 0; round < 20000; ++round) {
+        std::u16string text(length(random), u'\0');
+        for (char16_t& c : text) {
+            c = alphabet[pick(random)];
+        }
+        ASSERT_EQ(strip(text), plainRemoval(text)) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, StripPaths, testing::ValuesIn(stripPaths()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
