@@ -1,5 +1,8 @@
-// Page text from any body: decodeCp936 followed by strStrip must give exactly what ICU's
-// converter "windows-936-2000" gives followed by a plain removal of the five blank characters.
+// Page text from any body: decodeCp936, strStrip, the one-pass decodeCp936Stripped that getdata
+// uses, and each instruction-set path behind them must give exactly what ICU's converter
+// "windows-936-2000" gives, followed by a plain removal of the five blank characters. The paths
+// get buffers of exactly the size they are promised, so that AddressSanitizer sees a block
+// store or load that strays past the end.
 //
 // ICU and the decoding rules differ in one way only: where the rules give "?" (a lead byte before
 // a byte that cannot follow it, or at the end), ICU calls its substitution callback. The callback
@@ -10,11 +13,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/page_text_kernels.h"
 #include "tests/fuzz/fuzz_failure.h"
 
 namespace {
@@ -64,6 +69,40 @@ std::u16string removeBlanks(std::u16string text) {
     return text;
 }
 
+void expectPageText(const char* what, std::u16string_view got, std::u16string_view expected,
+                    std::string_view body) {
+    if (got != expected) {
+        fuzz::printUnits("body", body);
+        fuzz::printUnits(what, got);
+        fuzz::printUnits("expected", expected);
+        fuzz::fail("page text differs from ICU's decoding with the blanks removed");
+    }
+}
+
+using DecodePath = std::size_t (*)(const unsigned char*, std::size_t, char16_t*);
+using StripPath = std::size_t (*)(char16_t*, std::size_t);
+
+// A path's output in a heap block of exactly `size` characters.
+std::u16string decodeWith(DecodePath path, std::string_view body) {
+    const auto out = std::make_unique<char16_t[]>(body.size());
+    const std::size_t length =
+        path(reinterpret_cast<const unsigned char*>(body.data()), body.size(), out.get());
+    if (length > body.size()) {
+        fuzz::fail("a decoding path claims more characters than bytes");
+    }
+    return std::u16string(out.get(), length);
+}
+
+std::u16string stripWith(StripPath path, std::u16string_view text) {
+    const auto data = std::make_unique<char16_t[]>(text.size());
+    std::copy(text.begin(), text.end(), data.get());
+    const std::size_t length = path(data.get(), text.size());
+    if (length > text.size()) {
+        fuzz::fail("a stripping path claims more characters than it was given");
+    }
+    return std::u16string(data.get(), length);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,11 +123,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::fail("strStrip returned another text than the one it was given");
     }
     const std::u16string expected = removeBlanks(icu);
-    if (text != expected) {
-        fuzz::printUnits("decoded", std::u16string_view(decoded));
-        fuzz::printUnits("strStrip", std::u16string_view(text));
-        fuzz::printUnits("expected", std::u16string_view(expected));
-        fuzz::fail("strStrip kept or removed the wrong characters");
+    expectPageText("strStrip(decodeCp936)", text, expected, body);
+    expectPageText("decodeCp936Stripped", engine::decodeCp936Stripped(body), expected, body);
+
+    namespace kernels = engine::kernels;
+    expectPageText("decodeStrippedBaseline", decodeWith(kernels::decodeStrippedBaseline, body),
+                   expected, body);
+    expectPageText("stripBaseline", stripWith(kernels::stripBaseline, decoded), expected, body);
+#if defined(SITE_PRESENCE_SSSE3_PATHS)
+    if (kernels::hasSsse3()) {
+        expectPageText("decodeStrippedSsse3", decodeWith(kernels::decodeStrippedSsse3, body),
+                       expected, body);
+        expectPageText("stripSsse3", stripWith(kernels::stripSsse3, decoded), expected, body);
     }
+#endif
     return 0;
 }
