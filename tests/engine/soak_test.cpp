@@ -53,14 +53,13 @@ engine::HttpLimits soakLimits() {
     return limits;
 }
 
-// getdata's steps (one request object, cp936 decoding, blank stripping) with the limits above.
+// getdata's steps (one request object, then decoding and stripping in one pass) with the limits
+// above.
 std::u16string fetchPage(const std::string& url) {
     engine::HttpRequest request(soakLimits());
     request.open("GET", url, false);
     request.send();
-    std::u16string text = engine::decodeCp936(request.responseBody());
-    engine::strStrip(text);
-    return text;
+    return engine::decodeCp936Stripped(request.responseBody());
 }
 
 // ---- the mix -------------------------------------------------------------------------------
