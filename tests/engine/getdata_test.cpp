@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(GetdataFailure, PassesTheFetchErrorOn) {
-    const int port = test_support::unusedLoopbackPort();
-    EXPECT_THROW(getdata("http://127.0.0.1:" + std::to_string(port) + "/"), engine::FetchError);
+    const test_support::RefusingPort refusing;
+    EXPECT_THROW(getdata("http://" + refusing.host() + "/"), engine::FetchError);
     EXPECT_THROW(getdata("http://127.0.0.1:1/\x01"), engine::FetchError);
 }
 

@@ -287,7 +287,8 @@ TEST(BodyLimit, ABodyOfExactlyTheLimitArrivesWhole) {
 }
 
 TEST(ConnectFailure, ARefusedConnectionIsAFetchErrorWithLibcurlsMessage) {
-    const std::string url = "http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/";
+    const RefusingPort refusing;
+    const std::string url = "http://" + refusing.host() + "/";
     try {
         fetchBody(url);
         FAIL() << "no failure";

@@ -400,33 +400,6 @@ int settledDescriptors(const test_support::RawSocketServer& server,
     return count;
 }
 
-// A port on 127.0.0.1 that refuses connections for as long as this object lives: the socket is
-// bound but never listens, so no other server (a test running beside this one) can take the port.
-class RefusingPort {
-  public:
-    RefusingPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            throw std::runtime_error("could not bind a socket on 127.0.0.1");
-        }
-        port_ = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { ::close(fd_); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-
-  private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;  // its allocator holds freed memory in quarantine
 #else
@@ -464,7 +437,7 @@ TEST(Soak, FiveHundredRunsThroughFaultsEndRightAndHoldNothing) {
         answer(socket, mix);
         ++answered;
     });
-    const RefusingPort refusing;
+    const test_support::RefusingPort refusing;
     const std::string refusedHost = refusing.host();
 
     // The window's captions: they keep what the last run showed.

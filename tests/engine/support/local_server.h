@@ -88,8 +88,21 @@ void resetOnClose(int socket);
 // Returns once the peer has closed its end, or `limit` has passed.
 void waitForPeerClose(int socket, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
-// A port on 127.0.0.1 that nothing listens on (bound once, then released), so a connection to it
-// is refused.
-int unusedLoopbackPort();
+// A port on 127.0.0.1 that refuses connections for as long as this object lives: the socket is
+// bound but never listens, so no other server (a test running beside this one) can take the port.
+class RefusingPort {
+  public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    int port() const { return port_; }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
 
 }  // namespace test_support
