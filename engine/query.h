@@ -27,7 +27,8 @@ std::string_view labelName(Label label);
 
 enum class Role { Baidu, GoogleHk, GoogleCn, YahooCn, Sogou, Soso, WebmasterTools };
 
-// The host a role's requests go to.
+// The field of Settings that holds a role's host, and the host a role's requests go to.
+std::string Settings::*hostField(Role role);
 const std::string& hostOf(Role role, const Settings& settings);
 
 struct QueryRow {

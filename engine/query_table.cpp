@@ -46,24 +46,28 @@ std::string_view labelName(Label label) {
     return kLabelNames.at(static_cast<std::size_t>(label));
 }
 
-const std::string& hostOf(Role role, const Settings& settings) {
+std::string Settings::*hostField(Role role) {
     switch (role) {
         case Role::Baidu:
-            return settings.hostBaidu;
+            return &Settings::hostBaidu;
         case Role::GoogleHk:
-            return settings.hostGoogleHk;
+            return &Settings::hostGoogleHk;
         case Role::GoogleCn:
-            return settings.hostGoogleCn;
+            return &Settings::hostGoogleCn;
         case Role::YahooCn:
-            return settings.hostYahooCn;
+            return &Settings::hostYahooCn;
         case Role::Sogou:
-            return settings.hostSogou;
+            return &Settings::hostSogou;
         case Role::Soso:
-            return settings.hostSoso;
+            return &Settings::hostSoso;
         case Role::WebmasterTools:
-            return settings.hostWebmasterTools;
+            return &Settings::hostWebmasterTools;
     }
     throw std::invalid_argument("unknown endpoint role");
+}
+
+const std::string& hostOf(Role role, const Settings& settings) {
+    return settings.*hostField(role);
 }
 
 std::string queryUrl(int row, std::u16string_view domain, const Settings& settings) {

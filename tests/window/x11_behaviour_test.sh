@@ -8,31 +8,16 @@ set -euo pipefail
 program=${1:?usage: $0 <site-presence>}
 export QT_QPA_PLATFORM=xcb
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=x11_driver.sh
+source "$(dirname "$0")/x11_driver.sh"
 
 "$program" &
 pid=$!
 cleanup() { kill "$pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
-# The program's visible top-level window.
-wid=
-for _ in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.1
-done
-[ -n "$wid" ] || fail "the window did not appear"
-
-# Prints "X Y" of the window's top-left corner as the X server has it.
-position() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    echo "$X $Y"
-}
+wid=$(wait_for_window "$pid")
+position() { window_position "$wid"; }
 
 # Waits (bounded) until the window stands at "$1 $2"; fails with the position it has.
 expect_position() {

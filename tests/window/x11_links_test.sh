@@ -15,10 +15,8 @@ export QT_QPA_PLATFORM=xcb
 unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION \
     GNOME_DESKTOP_SESSION_ID BROWSER DEFAULT_BROWSER SNAP
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# shellcheck source=x11_driver.sh
+source "$(dirname "$0")/x11_driver.sh"
 
 work=$(mktemp -d)
 pid=
@@ -43,13 +41,7 @@ chmod +x "$work/bin/xdg-open"
 start() {
     PATH="$1" "$program" &
     pid=$!
-    wid=
-    for _ in $(seq 100); do
-        wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-        [ -n "$wid" ] && break
-        sleep 0.1
-    done
-    [ -n "$wid" ] || fail "the window did not appear"
+    wid=$(wait_for_window "$pid")
 }
 
 stop() {
@@ -60,10 +52,10 @@ stop() {
 
 # Left click at window point ($1,$2).
 click_at() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    local x y
+    read -r x y <<<"$(window_position "$wid")"
     # No --sync: it would wait for a motion that never comes when the pointer is already there.
-    xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+    xdotool mousemove $((x + $1)) $((y + $2)) click 1
 }
 
 click_lb_res() { click_at 112 124; }

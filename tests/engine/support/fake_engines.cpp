@@ -43,26 +43,6 @@ bool sendsGbk(Role role) {
     return role != Role::GoogleHk && role != Role::GoogleCn && role != Role::YahooCn;
 }
 
-std::string& hostField(engine::Settings& settings, Role role) {
-    switch (role) {
-        case Role::Baidu:
-            return settings.hostBaidu;
-        case Role::GoogleHk:
-            return settings.hostGoogleHk;
-        case Role::GoogleCn:
-            return settings.hostGoogleCn;
-        case Role::YahooCn:
-            return settings.hostYahooCn;
-        case Role::Sogou:
-            return settings.hostSogou;
-        case Role::Soso:
-            return settings.hostSoso;
-        case Role::WebmasterTools:
-            return settings.hostWebmasterTools;
-    }
-    throw std::invalid_argument("role");
-}
-
 // The row of `role` whose prefix starts `target` (the longest, since "/web?query=" also starts
 // row 9's target), or nullptr.
 const Query* queryFor(Role role, const std::string& target) {
@@ -182,7 +162,7 @@ FakeSearchEngines::FakeSearchEngines() : settings_(engine::builtInSettings()) {
                     sendsGbk(role) ? "text/html; charset=gb2312" : "text/html; charset=utf-8");
             });
         });
-        hostField(settings_, role) = server->host();
+        settings_.*engine::hostField(role) = server->host();
         servers_.emplace(role, std::move(server));
     }
 }
