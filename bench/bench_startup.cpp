@@ -1,6 +1,8 @@
-// Start-up cost of site-presence beside a plain Qt Widgets window of the same size: both are
-// started on one Xvfb, alternating, and measured from starting the process to the first paint
-// of its window seen on the X server, and by peak resident memory (VmHWM) at that moment.
+// Start-up cost of site-presence beside a plain Qt Widgets window of the same size, and beside
+// that window drawing one line of Song text: all three are started on one Xvfb, taking turns,
+// and measured from starting the process to the first paint of its window seen on the X
+// server, and by peak resident memory (VmHWM) at that moment. The goal holds against the plain
+// window; the text window shows how much of the difference any drawn text costs.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -19,7 +21,8 @@ namespace {
 
 constexpr int kWindowWidth = 499;
 constexpr int kWindowHeight = 242;
-constexpr int kRepetitions = 20;
+// A multiple of three, so each program starts first, second and third equally often.
+constexpr int kRepetitions = 21;
 constexpr double kGoalRatio = 1.2;
 
 // Window points that only the painted background shows: the title strip left of the title and
@@ -75,39 +78,52 @@ std::vector<double> column(const Program& program, Field field) {
     return values;
 }
 
+struct Measured {
+    Program real;
+    Program plain;
+    Program plainText;
+};
+
 // Filled by the benchmark, printed after the run.
-std::optional<std::pair<Program, Program>> measured;
+std::optional<Measured> measured;
+
+double medianTime(const Program& program) {
+    return median(column(program, &StartupSample::millisecondsToFirstPaint));
+}
+
+double medianMemory(const Program& program) {
+    return median(column(program, &StartupSample::peakResidentMiB));
+}
 
 void BM_StartupToFirstPaint(benchmark::State& state) {
     try {
         Program real{"site-presence", SITE_PRESENCE_PROGRAM, backgroundPixels(), {}};
         Program plain{"plain window", PLAIN_WINDOW_PROGRAM, plainPixels(), {}};
+        Program plainText{"plain window + text", PLAIN_TEXT_WINDOW_PROGRAM, plainPixels(), {}};
         XvfbServer server;
         FirstPaintWatcher watcher(server.display());
-        // One start each first, so both find the same warm file cache.
-        plain.start(watcher);
-        real.start(watcher);
-        int round = 0;
+        Program* order[] = {&plain, &plainText, &real};
+        // One start each first, so all find the same warm file cache.
+        for (Program* program : order)
+            program->start(watcher);
         for (auto _ : state) {
-            // Alternate who goes first, so neither always follows the other.
-            Program* order[2] = {&plain, &real};
-            if (round++ % 2)
-                std::swap(order[0], order[1]);
             for (Program* program : order)
                 program->samples.push_back(program->start(watcher));
+            // Take turns at going first, so none always follows the same one.
+            std::rotate(std::begin(order), std::begin(order) + 1, std::end(order));
             state.SetIterationTime(real.samples.back().millisecondsToFirstPaint / 1000.0);
         }
-        const double realMs = median(column(real, &StartupSample::millisecondsToFirstPaint));
-        const double plainMs = median(column(plain, &StartupSample::millisecondsToFirstPaint));
-        const double realMiB = median(column(real, &StartupSample::peakResidentMiB));
-        const double plainMiB = median(column(plain, &StartupSample::peakResidentMiB));
-        state.counters["real_ms"] = realMs;
-        state.counters["plain_ms"] = plainMs;
-        state.counters["time_ratio"] = realMs / plainMs;
-        state.counters["real_MiB"] = realMiB;
-        state.counters["plain_MiB"] = plainMiB;
-        state.counters["memory_ratio"] = realMiB / plainMiB;
-        measured.emplace(std::move(real), std::move(plain));
+        state.counters["real_ms"] = medianTime(real);
+        state.counters["plain_ms"] = medianTime(plain);
+        state.counters["text_ms"] = medianTime(plainText);
+        state.counters["time_ratio"] = medianTime(real) / medianTime(plain);
+        state.counters["time_ratio_text"] = medianTime(real) / medianTime(plainText);
+        state.counters["real_MiB"] = medianMemory(real);
+        state.counters["plain_MiB"] = medianMemory(plain);
+        state.counters["text_MiB"] = medianMemory(plainText);
+        state.counters["memory_ratio"] = medianMemory(real) / medianMemory(plain);
+        state.counters["memory_ratio_text"] = medianMemory(real) / medianMemory(plainText);
+        measured.emplace(std::move(real), std::move(plain), std::move(plainText));
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
         for (auto _ : state) {
@@ -128,21 +144,26 @@ std::string cell(const std::vector<double>& values, const char* unit) {
     return text;
 }
 
-void printRow(const char* what, const char* unit, const std::vector<double>& real,
-              const std::vector<double>& plain) {
+template <typename Field>
+void printRow(const char* what, const char* unit, const Measured& programs, Field field) {
+    const std::vector<double> real = column(programs.real, field);
+    const std::vector<double> plain = column(programs.plain, field);
+    const std::vector<double> plainText = column(programs.plainText, field);
     const double ratio = median(real) / median(plain);
-    std::printf("%-23s %-27s %-27s %5.2fx  %s\n", what, cell(real, unit).c_str(),
-                cell(plain, unit).c_str(), ratio, ratio <= kGoalRatio ? "met" : "missed");
+    std::printf("%-22s %-24s %-24s %-24s %5.2fx %-6s %5.2fx\n", what, cell(real, unit).c_str(),
+                cell(plain, unit).c_str(), cell(plainText, unit).c_str(), ratio,
+                ratio <= kGoalRatio ? "met" : "missed", median(real) / median(plainText));
 }
 
-void printSummary(const Program& real, const Program& plain) {
-    std::printf("\nStart-up, %zu alternating starts each: median (min-max); goal: ratio <= %.1fx\n",
-                real.samples.size(), kGoalRatio);
-    std::printf("%-23s %-27s %-27s %6s\n", "", real.name, plain.name, "ratio");
-    printRow("time to first paint", "ms", column(real, &StartupSample::millisecondsToFirstPaint),
-             column(plain, &StartupSample::millisecondsToFirstPaint));
-    printRow("peak resident (VmHWM)", "MiB", column(real, &StartupSample::peakResidentMiB),
-             column(plain, &StartupSample::peakResidentMiB));
+void printSummary(const Measured& programs) {
+    std::printf(
+        "\nStart-up, %zu starts each, taking turns: median (min-max); goal: site-presence / "
+        "plain window <= %.1fx\n",
+        programs.real.samples.size(), kGoalRatio);
+    std::printf("%-22s %-24s %-24s %-24s %-13s %s\n", "", programs.real.name, programs.plain.name,
+                programs.plainText.name, "/ plain", "/ text");
+    printRow("time to first paint", "ms", programs, &StartupSample::millisecondsToFirstPaint);
+    printRow("peak resident (VmHWM)", "MiB", programs, &StartupSample::peakResidentMiB);
 }
 
 }  // namespace
@@ -154,6 +175,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (measured)
-        printSummary(measured->first, measured->second);
+        printSummary(*measured);
     return 0;
 }

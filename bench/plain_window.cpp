@@ -1,10 +1,16 @@
-// The yardstick for the start-up benchmark: the least a Qt Widgets program does to show a
-// frameless 499 x 242 window, filled with one colour and nothing else in it.
+// The yardsticks for the start-up benchmark: the least a Qt Widgets program does to show a
+// frameless 499 x 242 window, filled with one colour and nothing else in it. Built a second
+// time with PLAIN_WINDOW_DRAWS_TEXT, the window also draws one line of Chinese text in the
+// program's Song face, which shows what drawing any text at all costs.
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
 
 #include "bench/plain_window_colour.h"
+#ifdef PLAIN_WINDOW_DRAWS_TEXT
+#include "window/form1_texts.h"
+#include "window/window_fonts.h"
+#endif
 
 namespace {
 
@@ -16,6 +22,12 @@ class PlainWindow : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(kPlainWindowRed, kPlainWindowGreen, kPlainWindowBlue));
+#ifdef PLAIN_WINDOW_DRAWS_TEXT
+        // The hint the program's text box shows, in its font, where that box lies; clear of
+        // the points the benchmark samples.
+        painter.setFont(songFont(9));
+        painter.drawText(QPoint(147, 57), QString::fromUtf16(texts::kHint));
+#endif
     }
 };
 
