@@ -103,20 +103,21 @@ inline void decodePairs(__m128i bytes, unsigned pairs, char16_t* out) {
 
 // Blocks of 16 bytes, each read from the start of a character. Of a block that starts with
 // ASCII, the ASCII bytes up to the first high byte are packed to the front by Path::compact,
-// without their blanks. A block that starts with a high byte has its leading pairs looked up
-// at once, and a character after them that is no such pair (a lone byte, or a lead byte whose
-// trail is ASCII) is decoded on its own. Path::compact and decodePairs write up to 16 and 8
-// characters at out + o; the output lags the input (o <= i), so that stays inside the buffer
-// of `size` characters. A block of ASCII only moves on by 16 before its blanks are counted, so
-// that the next block's load does not wait for this one's count.
+// without their blanks; the block from that high byte on is read next. A block that starts
+// with a high byte has its leading pairs looked up at once, and a character after them that is
+// no such pair (a lone byte, or a lead byte whose trail is ASCII) is decoded on its own.
+// Path::compact and decodePairs write up to 16 and 8 characters at out + o; the output lags the
+// input (o <= i), so that stays inside the buffer of `size` characters. A block of ASCII only
+// and a block of eight pairs move on by 16 on a branch of their own, so that the next block's
+// load does not wait for this one's masks.
 template <typename Path>
 [[gnu::always_inline]] inline std::size_t decodeStrippedBlocks(const unsigned char* in,
                                                                std::size_t size, char16_t* out) {
     std::size_t i = 0;
     std::size_t o = 0;
     while (i + 16 <= size) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
         if ((high & 1) == 0) {
             const unsigned keep = ~static_cast<unsigned>(_mm_movemask_epi8(Path::blanks(bytes)));
             if (high == 0) {
@@ -127,13 +128,22 @@ template <typename Path>
             const unsigned ascii = static_cast<unsigned>(std::countr_zero(high));
             o += Path::compact(bytes, in + i, keep & ((1u << ascii) - 1), out + o);
             i += ascii;
-            continue;
+            if (i + 16 > size) {
+                break;
+            }
+            bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
         }
         const unsigned pairs = leadingPairs(bytes, high);
         decodePairs(bytes, pairs, out + o);
+        if (pairs == 8) {
+            i += 16;
+            o += 8;
+            continue;
+        }
         i += 2 * pairs;
         o += pairs;
-        if (pairs < 8 && in[i] >= 0x80) {
+        if (in[i] >= 0x80) {
             decodeHighByte(in, i, size, out, o);
         }
     }

@@ -2,7 +2,9 @@
 // paths: the public function and every instruction-set path this processor can run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -24,12 +26,16 @@ struct OnePassPath {
     DecodeFunction decode;
 };
 
+// A path reads and writes heap blocks of exactly the promised sizes, so that a build with
+// AddressSanitizer catches any block load or store past either end.
 template <std::size_t (*kernel)(const unsigned char*, std::size_t, char16_t*)>
 std::u16string throughKernel(std::string_view bytes) {
-    std::u16string text(bytes.size(), u'\0');
-    text.resize(
-        kernel(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.data()));
-    return text;
+    const auto in = std::make_unique<unsigned char[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), in.get());
+    const auto out = std::make_unique<char16_t[]>(bytes.size());
+    const std::size_t length = kernel(in.get(), bytes.size(), out.get());
+    EXPECT_LE(length, bytes.size());
+    return std::u16string(out.get(), std::min(length, bytes.size()));
 }
 
 std::vector<OnePassPath> onePassPaths() {

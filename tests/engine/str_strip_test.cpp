@@ -1,6 +1,8 @@
 // Blank stripping: exactly five characters go, everything else stays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -112,9 +114,14 @@ std::u16string plainRemoval(std::u16string text) {
 
 class StripPaths : public testing::TestWithParam<StripPath> {
   protected:
-    static std::u16string strip(std::u16string text) {
-        text.resize(GetParam().strip(text.data(), text.size()));
-        return text;
+    // In a heap block of exactly the text's size, so that AddressSanitizer catches a block
+    // load or store past its end.
+    static std::u16string strip(std::u16string_view text) {
+        const auto data = std::make_unique<char16_t[]>(text.size());
+        std::copy(text.begin(), text.end(), data.get());
+        const std::size_t kept = GetParam().strip(data.get(), text.size());
+        EXPECT_LE(kept, text.size());
+        return std::u16string(data.get(), std::min(kept, text.size()));
     }
 };
 
