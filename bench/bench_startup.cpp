@@ -109,7 +109,7 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
         for (auto _ : state) {
             for (Program* program : order)
                 program->samples.push_back(program->start(watcher));
-            // Take turns at going first, so none always follows the same one.
+            // Take turns, so each starts first, second and third equally often.
             std::rotate(std::begin(order), std::begin(order) + 1, std::end(order));
             state.SetIterationTime(real.samples.back().millisecondsToFirstPaint / 1000.0);
         }
