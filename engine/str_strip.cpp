@@ -86,26 +86,44 @@ std::size_t stripBaseline(char16_t* data, std::size_t size) {
 }
 
 #if defined(SITE_PRESENCE_SSSE3_PATHS)
-// Eight characters at a time, packed with one shuffle, branch-free: the keep-mask table gives
-// the kept lanes, each lane index k becoming the byte pair 2k, 2k + 1 of the shuffle control.
-// The count comes from POPCNT: a count looked up in memory would put a load in the chain of
-// keep positions.
+namespace {
+
+// Packs the lanes of `block` whose bits are set in `keep` (8 bits) to out, with one shuffle:
+// the keep-mask table gives the kept lanes, each lane index k becoming the byte pair 2k, 2k + 1
+// of the shuffle control. The count comes from POPCNT: a count looked up in memory would put a
+// load in the chain of keep positions.
+[[gnu::target("ssse3,popcnt")]] inline std::size_t packLanes(__m128i block, unsigned keep,
+                                                             char16_t* out) {
+    const __m128i lanes =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeepMask.indices[keep]));
+    const __m128i doubled =
+        _mm_add_epi8(_mm_unpacklo_epi8(lanes, lanes), _mm_unpacklo_epi8(lanes, lanes));
+    const __m128i control = _mm_add_epi8(doubled, _mm_set1_epi16(0x0100));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(block, control));
+    return static_cast<std::size_t>(std::popcount(keep));
+}
+
+}  // namespace
+
+// Sixteen characters at a time. Sixteen without a blank move as they are, on a branch that
+// text with blanks between short words rarely takes and dense Chinese nearly always; any other
+// two blocks are packed branch-free.
 [[gnu::target("ssse3,popcnt")]] std::size_t stripSsse3(char16_t* data, std::size_t size) {
-    const __m128i byteOfLane = _mm_set1_epi16(0x0100);
     std::size_t kept = 0;
     std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i blanks = blankLanes(block);
-        const unsigned keep =
-            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(blanks, blanks))) & 0xFF;
-        const __m128i lanes =
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeepMask.indices[keep]));
-        const __m128i doubled =
-            _mm_add_epi8(_mm_unpacklo_epi8(lanes, lanes), _mm_unpacklo_epi8(lanes, lanes));
-        const __m128i control = _mm_add_epi8(doubled, byteOfLane);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(data + kept), _mm_shuffle_epi8(block, control));
-        kept += static_cast<std::size_t>(std::popcount(keep));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 8));
+        const unsigned blank = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_packs_epi16(blankLanes(first), blankLanes(second))));
+        if (blank == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(data + kept), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(data + kept + 8), second);
+            kept += 16;
+            continue;
+        }
+        kept += packLanes(first, ~blank & 0xFF, data + kept);
+        kept += packLanes(second, (~blank >> 8) & 0xFF, data + kept);
     }
     return stripFrom(data, size, i, kept);
 }
