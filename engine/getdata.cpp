@@ -4,7 +4,11 @@
 namespace engine {
 
 std::u16string getdata(const std::string& url) {
-    HttpRequest request;
+    return getdataWithin(url, HttpLimits{});
+}
+
+std::u16string getdataWithin(const std::string& url, const HttpLimits& limits) {
+    HttpRequest request(limits);
     request.open("GET", url, false);
     request.send();
     // The body decoded with decodeCp936 and stripped with strStrip, done in one pass: the same

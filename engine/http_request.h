@@ -59,4 +59,7 @@ class HttpRequest {
     bool bodyTooLarge_ = false;
 };
 
+// getdata with other bounds than the layer's own: for callers that must give up sooner.
+std::u16string getdataWithin(const std::string& url, const HttpLimits& limits);
+
 }  // namespace engine

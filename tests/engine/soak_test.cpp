@@ -53,13 +53,9 @@ engine::HttpLimits soakLimits() {
     return limits;
 }
 
-// getdata's steps (one request object, then decoding and stripping in one pass) with the limits
-// above.
+// getdata itself, with the limits above.
 std::u16string fetchPage(const std::string& url) {
-    engine::HttpRequest request(soakLimits());
-    request.open("GET", url, false);
-    request.send();
-    return engine::decodeCp936Stripped(request.responseBody());
+    return engine::getdataWithin(url, soakLimits());
 }
 
 // ---- the mix -------------------------------------------------------------------------------
