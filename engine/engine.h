@@ -29,7 +29,7 @@ std::u16string strCut(std::u16string_view strContent, std::u16string_view StrSta
 
 // A fetch that did not yield a whole response body; what() holds the transfer library's message.
 class FetchError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

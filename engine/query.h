@@ -14,11 +14,19 @@ namespace engine {
 
 // The thirteen result labels, in the order the window lists them.
 enum class Label {
-    lb_res, lg_res, ly_res, ls_res, lso_res,       // indexed pages: Baidu, Google, Yahoo, Sogou, Soso
-    lbf_res, lgf_res, lyf_res, lsf_res, lsof_res,  // backlinks, same engine order
-    lpr,                                           // PageRank
-    lbalexa,                                       // Alexa rank
-    bl_kz,                                         // Baidu snapshot line
+    lb_res,
+    lg_res,
+    ly_res,
+    ls_res,
+    lso_res,  // indexed pages: Baidu, Google, Yahoo, Sogou, Soso
+    lbf_res,
+    lgf_res,
+    lyf_res,
+    lsf_res,
+    lsof_res,  // backlinks, same engine order
+    lpr,       // PageRank
+    lbalexa,   // Alexa rank
+    bl_kz,     // Baidu snapshot line
 };
 inline constexpr int kLabelCount = 13;
 
@@ -32,7 +40,7 @@ std::string Settings::*hostField(Role role);
 const std::string& hostOf(Role role, const Settings& settings);
 
 struct QueryRow {
-    int number;                 // 1..12, the fetch order
+    int number;  // 1..12, the fetch order
     Role role;
     std::string_view prefix;    // path and query prefix; the domain text follows it directly
     std::u16string_view start;  // start marker
