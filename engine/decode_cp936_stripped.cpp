@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/blanks.h"
 #include "engine/cp936_high_byte.h"
 #include "engine/engine.h"
 #include "engine/keep_mask_table.h"
@@ -26,13 +27,9 @@
 namespace engine {
 namespace {
 
-// Bits 0x09 tab, 0x0A line feed, 0x0D carriage return and 0x20 space.
-constexpr std::uint64_t kAsciiBlanks =
-    (1ULL << 0x09) | (1ULL << 0x0A) | (1ULL << 0x0D) | (1ULL << 0x20);
-
 // 1 when the ASCII byte stays in the page text, 0 when it is a blank.
 inline unsigned keepsAsciiByte(unsigned byte) {
-    return 1 - static_cast<unsigned>((kAsciiBlanks >> (byte & 63)) & (byte < 64 ? 1 : 0));
+    return 1 - asciiBlankBit(byte);
 }
 
 // The character at in[i], a high byte: a pair, or a lone byte (0x80, 0xFF, or a lead byte

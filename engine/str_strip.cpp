@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/blanks.h"
 #include "engine/engine.h"
 #include "engine/keep_mask_table.h"
 #include "engine/page_text_kernels.h"
@@ -17,17 +18,8 @@
 namespace engine {
 namespace {
 
-// Bits 0x09 tab, 0x0A line feed, 0x0D carriage return and 0x20 space.
-constexpr std::uint64_t kLowBlanks =
-    (1ULL << 0x09) | (1ULL << 0x0A) | (1ULL << 0x0D) | (1ULL << 0x20);
-
-// U+F8F5 is what a lone byte 0xFF decodes to; it goes with the blanks so that no such byte
-// leaves a trace in the page text.
-constexpr char16_t kByteFFCharacter = u'\uF8F5';
-
 inline unsigned blankBit(char16_t c) {
-    const unsigned low = static_cast<unsigned>((kLowBlanks >> (c & 63)) & (c < 64 ? 1 : 0));
-    return low | (c == kByteFFCharacter ? 1u : 0u);
+    return asciiBlankBit(c) | (c == kByteFFCharacter ? 1u : 0u);
 }
 
 // Every character is written to the keep position, which moves on only when the character
