@@ -17,6 +17,7 @@ test_packages=(
     libicu-dev           # the reference decoder the tests compare with
     libcpp-httplib-dev   # the local HTTP server of the network tests
     xvfb xauth xdotool x11-utils imagemagick
+    openbox metacity xfwm4   # real window managers for the X11 tests
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
 )
 

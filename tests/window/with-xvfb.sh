@@ -1,21 +1,36 @@
 #!/usr/bin/env bash
 # Runs a command under its own Xvfb X server: picks a free display, exports DISPLAY, and stops
-# the server when the command ends. Several of these can run side by side.
-#   with-xvfb.sh <command> [arguments...]
+# the server when the command ends. Several of these can run side by side. With --wm, a window
+# manager (openbox, metacity or xfwm4) runs on the display first, as on a user's desktop.
+#   with-xvfb.sh [--wm <window manager>] <command> [arguments...]
 set -euo pipefail
 
+window_manager=
+if [ "${1:-}" = --wm ]; then
+    window_manager=${2:?--wm needs the name of a window manager}
+    shift 2
+fi
+case "$window_manager" in
+    "" | openbox | metacity | xfwm4) ;;
+    *) echo "$0: unknown window manager $window_manager" >&2; exit 2 ;;
+esac
 if [ $# -eq 0 ]; then
-    echo "usage: $0 <command> [arguments...]" >&2
+    echo "usage: $0 [--wm openbox|metacity|xfwm4] <command> [arguments...]" >&2
     exit 2
 fi
 
 display_file=$(mktemp)
 runtime_dir=
 xvfb_pid=
+wm_pid=
 command_pid=
 cleanup() {
     if [ -n "$command_pid" ]; then
         kill "$command_pid" 2>/dev/null || true
+    fi
+    if [ -n "$wm_pid" ]; then
+        kill "$wm_pid" 2>/dev/null || true
+        wait "$wm_pid" 2>/dev/null || true
     fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
@@ -48,6 +63,23 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     runtime_dir=$(mktemp -d)
     chmod 700 "$runtime_dir"
     export XDG_RUNTIME_DIR=$runtime_dir
+fi
+
+if [ -n "$window_manager" ]; then
+    case "$window_manager" in
+        # No compositor: Xvfb has no GL, and screenshots should show the windows themselves.
+        xfwm4) xfwm4 --compositor=off >/dev/null 2>&1 & ;;
+        *) "$window_manager" >/dev/null 2>&1 & ;;
+    esac
+    wm_pid=$!
+    # A window manager announces itself on the root window once it manages the screen.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        kill -0 "$wm_pid" 2>/dev/null || { echo "$window_manager did not start" >&2; exit 1; }
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        { echo "$window_manager did not take the screen in time" >&2; exit 1; }
 fi
 
 # In the background, so that a signal to this script reaches the traps at once.
