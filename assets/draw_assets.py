@@ -1,12 +1,14 @@
 #!/usr/bin/python3
-"""Draws the window's artwork: background picture, banner, link cursor and icon.
+"""Draws the window's artwork: background picture, banner, link cursor and icon (the
+icon's drawing and its set of sizes for the desktop are in app_icon.py).
 
 Run without arguments to (re)write the files beside this script; run with --check to
 verify that the files on disk are exactly what this script draws and that every
 painted region lies where the window's controls expect it.
 
 Needs python3-pil and the fonts of xfonts-wqy (WenQuanYi Bitmap Song, crisp at 12 and
-16 px), fonts-wqy-zenhei (banner) and fonts-dejavu-core (badge letters).
+16 px), fonts-wqy-zenhei (banner) and fonts-dejavu-core (badge letters); the check
+renders the SVG icon with rsvg-convert (librsvg2-bin).
 """
 
 import io
@@ -15,6 +17,9 @@ import sys
 from pathlib import Path
 
 from PIL import Image, ImageDraw, ImageFont
+
+import app_icon
+from app_icon import draw_app_icon_rgba
 
 HERE = Path(__file__).resolve().parent
 
@@ -81,8 +86,8 @@ OUTPUTS = {
     "banner.gif": lambda: encode_gif(draw_banner()),
     "link-cursor.ico": lambda: encode_cursor_ico(),
     "app-icon.ico": lambda: encode_icon_ico(draw_app_icon()),
-    "app-icon.png": lambda: encode_png(draw_app_icon()),
 }
+OUTPUTS.update(app_icon.outputs(lambda image: encode_png(image)))
 
 
 # ---------------------------------------------------------------------------
@@ -333,38 +338,7 @@ def draw_banner():
 
 
 # ---------------------------------------------------------------------------
-# Application icon: a globe with a magnifier over it.
-
-
-def draw_app_icon_rgba(size):
-    scale = 8
-    s = size * scale
-    big = Image.new("RGBA", (s, s), (0, 0, 0, 0))
-    d = ImageDraw.Draw(big)
-
-    # Coordinates below are on a 32-unit grid whatever the size.
-    def pt(x, y):
-        return (x * s / 32, y * s / 32)
-
-    def box(x0, y0, x1, y1):
-        return pt(x0, y0) + pt(x1, y1)
-
-    # Globe.
-    d.ellipse(box(1, 1, 25, 25), fill=(30, 110, 200, 255), outline=(15, 60, 120, 255), width=scale)
-    land = (90, 180, 90, 255)
-    d.polygon([pt(6, 6), pt(12, 4), pt(13, 9), pt(9, 12), pt(10, 17), pt(6, 15), pt(4, 10)],
-              fill=land)
-    d.polygon([pt(15, 12), pt(21, 10), pt(23, 15), pt(19, 21), pt(16, 18)], fill=land)
-    grid = (190, 220, 250, 200)
-    d.ellipse(box(8, 1.5, 18, 24.5), outline=grid, width=scale // 2)
-    d.line(box(13, 1.5, 13, 24.5), fill=grid, width=scale // 2)
-    d.line(box(2, 13, 24, 13), fill=grid, width=scale // 2)
-    # Magnifier: handle first, then the ring with a pale lens.
-    d.line(box(23, 23, 30, 30), fill=(90, 60, 30, 255), width=int(4.5 * scale))
-    d.ellipse(box(13, 13, 27, 27), fill=(230, 245, 255, 150))
-    d.ellipse(box(13, 13, 27, 27), outline=(60, 60, 70, 255), width=int(2.2 * scale))
-    d.arc(box(16, 16, 24, 24), 190, 260, fill=(255, 255, 255, 230), width=scale)
-    return big.resize((size, size), Image.Resampling.LANCZOS)
+# Application icon: a globe with a magnifier over it, as one 32 x 32 image for the ICO.
 
 
 def draw_app_icon():
@@ -646,16 +620,10 @@ def check_cursor(ck, data):
     ck.expect(image.getpixel((hx, hy + 3))[:3] == WHITE, "cursor finger is not white")
 
 
-def check_icon(ck, data, png):
+def check_icon(ck, data):
     ico = read_ico(data)
     ck.expect(ico["kind"] == 1 and ico["count"] == 1 and (ico["w"], ico["h"]) == (32, 32)
               and ico["bits"] == ico["header_bits"] == 24 and ico["end"], f"icon layout {ico}")
-    from_ico = Image.open(io.BytesIO(data)).convert("RGBA")
-    from_png = Image.open(io.BytesIO(png)).convert("RGBA")
-    ck.expect(from_png.size == (32, 32), f"icon png size {from_png.size}")
-    same = all(a == b or (a[3] == 0 and b[3] == 0)
-               for a, b in zip(from_ico.getdata(), from_png.getdata()))
-    ck.expect(same, "icon png differs from the icon")
 
 
 def check():
@@ -671,8 +639,9 @@ def check():
         check_banner(ck, on_disk["banner.gif"])
     if "link-cursor.ico" in on_disk:
         check_cursor(ck, on_disk["link-cursor.ico"])
-    if "app-icon.ico" in on_disk and "app-icon.png" in on_disk:
-        check_icon(ck, on_disk["app-icon.ico"], on_disk["app-icon.png"])
+    if "app-icon.ico" in on_disk:
+        check_icon(ck, on_disk["app-icon.ico"])
+    app_icon.check_set(ck, on_disk)
     for what, (x, y, got, want) in ck.samples.items():
         print(f"{what:40} ({x:3},{y:3}) {got} want {want}")
     for what, box in ck.ink.items():

@@ -1,10 +1,10 @@
 // Form1's controls: kinds, places, texts, fonts, colours, stacking and tab order.
 #include <QCursor>
-#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <limits>
 
+#include "window/app_icon.h"
 #include "window/click_label.h"
 #include "window/form1.h"
 #include "window/form1_texts.h"
@@ -67,7 +67,7 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 
 void Form1::createControls() {
     background_ = QPixmap(":/artwork/window-background.jpg");
-    setWindowIcon(QIcon(":/artwork/app-icon.ico"));
+    setWindowIcon(appIcon());
     setFont(songFont(9));
 
     for (const ResultLabelLayout& layout : kResultLabels) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <limits>
 
 #include "window/click_label.h"
@@ -99,8 +100,13 @@ void Form1LayoutTest::windowIsFramelessFixedAndUntitled() {
     QCOMPARE(form->size(), QSize(499, 242));
     QCOMPARE(form->minimumSize(), QSize(499, 242));
     QCOMPARE(form->maximumSize(), QSize(499, 242));
-    QVERIFY(!form->windowIcon().isNull());
-    QCOMPARE(form->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+    // The application icon's whole drawn set, as the icon theme has it.
+    QList<QSize> iconSizes = form->windowIcon().availableSizes();
+    std::sort(iconSizes.begin(), iconSizes.end(),
+              [](QSize a, QSize b) { return a.width() < b.width(); });
+    const QList<QSize> drawnSizes{{16, 16}, {22, 22}, {24, 24},   {32, 32},
+                                  {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    QCOMPARE(iconSizes, drawnSizes);
     QCOMPARE(form->font().families(), kSongFamilies);
     QCOMPARE(form->font().pointSizeF(), 9.0);
     QCOMPARE(form->children().size(), 18);
