@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the normal build's tests, the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a
-# minute.
+# Debian package through Debian's checkers, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzz target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -11,6 +11,9 @@ echo "== tests"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+echo "== package"
+scripts/test-package.sh
 
 echo "== tests under ASan and UBSan"
 scripts/test-sanitized.sh

@@ -19,6 +19,7 @@ test_packages=(
     xvfb xauth xdotool x11-utils imagemagick
     openbox metacity xfwm4   # real window managers for the X11 tests
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
+    lintian appstream desktop-file-utils man-db   # the package's checkers
 )
 
 case "${1:-}" in

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The package test: builds the Debian package (scripts/build-package.sh) and holds it to Debian's
+# own checkers: lintian, appstreamcli, desktop-file-validate and man. Checks that the project's
+# one version stands in the package, its changelog, manual page and metadata; then unpacks the
+# package into a scratch folder and starts the unpacked program on an X server of its own until
+# its window appears, carrying the icon at every size the package installs. Any finding fails.
+#   scripts/test-package.sh [build directory, default build/package]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/package}
+
+deb=$(scripts/build-package.sh "$build" 2>"$build.log") || { cat "$build.log" >&2; exit 1; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dpkg-deb -x "$deb" "$scratch/root"
+root=$scratch/root
+
+findings=0
+finding() {
+    echo "FAIL: $*"
+    findings=$((findings + 1))
+}
+# Runs a checker, bounded in time; prints its findings, and counts them when `pattern` matches
+# a line or the checker fails.
+check() {
+    local what=$1 pattern=$2
+    shift 2
+    local output status=0
+    output=$(timeout 300 "$@" 2>&1) || status=$?
+    # lintian's remark on being run as root is no finding about the package.
+    output=$(grep -v '^running with root privileges is not recommended!$' <<<"$output" || true)
+    [ -n "$output" ] && sed "s/^/  $what: /" <<<"$output"
+    if [ "$status" -ne 0 ] || grep -Eq "$pattern" <<<"$output"; then
+        finding "$what (exit status $status)"
+    else
+        echo "ok: $what"
+    fi
+}
+
+metainfo=$(echo "$root"/usr/share/metainfo/*.metainfo.xml)
+desktop=$(echo "$root"/usr/share/applications/*.desktop)
+manual=$root/usr/share/man/man1/site-presence.1.gz
+
+# Every tag counts, information and pedantic ones included; an override shipped in the package
+# (O:) is how a tag that is wrong for it is answered.
+check lintian '^[EWIPX]: ' lintian --display-info --pedantic --display-experimental --show-overrides "$deb"
+check "appstreamcli validate" '^[EWIP]: ' appstreamcli validate --pedantic --no-net "$metainfo"
+check "appstreamcli validate-tree" '^[EWIP]: ' \
+    appstreamcli validate-tree --pedantic --no-net "$root"
+check desktop-file-validate . desktop-file-validate "$desktop"
+# As lintian renders a manual page; only the warnings are kept.
+check "man --warnings" . sh -c 'LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null' \
+    man "$manual"
+
+# One version, the project's, everywhere.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+zcat "$root/usr/share/doc/site-presence/changelog.gz" >"$scratch/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
+release_date=$(date -u -d "$(dpkg-parsechangelog -l "$scratch/changelog" -S Date)" +%Y-%m-%d)
+manual_footer=$(env LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manual" 2>/dev/null | tail -n 1)
+for place in "package:$(dpkg-deb -f "$deb" Version)" "changelog:$changelog_version"; do
+    [ "${place#*:}" = "$version" ] || finding "${place%%:*} has version ${place#*:}, not $version"
+done
+grep -Eq "^site-presence $version +$release_date " <<<"$manual_footer" ||
+    finding "manual page footer \"$manual_footer\" lacks version $version and date $release_date"
+grep -q "<release version=\"$version\" date=\"$release_date\"/>" "$metainfo" ||
+    finding "metadata lacks the release $version of $release_date"
+
+# The unpacked program shows its window, and its window icon has each size the icon theme gets.
+installed_sizes=$(cd "$root/usr/share/icons/hicolor" && ls -d [0-9]*x[0-9]* | sort -n | tr '\n' ' ')
+window_sizes=$(timeout 60 tests/window/with-xvfb.sh bash -c '
+    "$1" &
+    program=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" | head -n 1)
+    # The property holds, for each image, its width, its height and then its pixels.
+    [ -n "$window" ] && xprop -len 4194304 -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON |
+        sed "s/^[^=]*= //" | tr -d " " | tr "," "\n" |
+        awk "skip > 0 { skip--; next } !w { w = \$1; next } { print w \"x\" \$1; skip = w * \$1; w = 0 }"
+    kill "$program"
+' window-check "$root/usr/bin/site-presence" | sort -n | tr '\n' ' ') || true
+if [ -z "$window_sizes" ]; then
+    finding "the unpacked program showed no window with an icon"
+elif [ "$window_sizes" != "$installed_sizes" ]; then
+    finding "window icon sizes ${window_sizes}differ from the installed ${installed_sizes}"
+else
+    echo "ok: the unpacked program's window, icon sizes ${window_sizes% }"
+fi
+
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes," \
+    "installed $(dpkg-deb -f "$deb" Installed-Size) KiB"
+if [ "$findings" -ne 0 ]; then
+    echo "package test: $findings finding(s)"
+    exit 1
+fi
+echo "package test: no findings"
