@@ -1,11 +1,11 @@
 // Form1's controls: kinds, places, texts, fonts, colours, stacking and tab order.
 #include <QCursor>
-#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <limits>
 
 #include "window/click_label.h"
+#include "window/embedded_pictures.h"
 #include "window/form1.h"
 #include "window/form1_texts.h"
 #include "window/picture_box.h"
@@ -66,8 +66,8 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 }  // namespace
 
 void Form1::createControls() {
-    background_ = QPixmap(":/artwork/window-background.jpg");
-    setWindowIcon(QIcon(":/artwork/app-icon.ico"));
+    background_ = embeddedPixmap(u"window-background.jpg");
+    setWindowIcon(embeddedIcon(u"app-icon.ico"));
     setFont(songFont(9));
 
     for (const ResultLabelLayout& layout : kResultLabels) {
@@ -85,7 +85,7 @@ void Form1::createControls() {
         label->setAccessibleDescription(textOf(layout.engineName) + textOf(layout.shows));
     }
 
-    const QCursor linkCursor(QPixmap(":/artwork/link-cursor.ico"), kLinkCursorHotSpot.x(),
+    const QCursor linkCursor(embeddedPixmap(u"link-cursor.ico"), kLinkCursorHotSpot.x(),
                              kLinkCursorHotSpot.y());
 
     Label1 = new ClickLabel(this);
@@ -122,7 +122,7 @@ void Form1::createControls() {
     Picture1 = new PictureBox(this);
     Picture1->setObjectName("Picture1");
     Picture1->setGeometry(0, 200, 497, 41);
-    Picture1->setPicture(QPixmap(":/artwork/banner.gif"));
+    Picture1->setPicture(embeddedPixmap(u"banner.gif"));
 
     // Later raised lies above: result labels at the bottom, Picture1 on top.
     for (const ResultLabelLayout& layout : kResultLabels)
