@@ -1,4 +1,5 @@
 // Form1's controls: kinds, places, texts, fonts, colours, stacking and tab order.
+#include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,17 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
+// A QLineEdit lays its text out once in the application's font while it is being made, before
+// it takes its parent's font. Made while the application's font is the parent's, that first
+// layout loads the face the box then draws with instead of one it never shows.
+QLineEdit* newLineEditInFontOf(QWidget* parent) {
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(parent->font());
+    auto* box = new QLineEdit(parent);
+    QApplication::setFont(applicationFont);
+    return box;
+}
+
 }  // namespace
 
 void Form1::createControls() {
@@ -113,7 +125,7 @@ void Form1::createControls() {
     Command1->setDefault(false);
     Command1->setAutoDefault(false);
 
-    Text1 = new QLineEdit(this);
+    Text1 = newLineEditInFontOf(this);
     Text1->setObjectName("Text1");
     Text1->setGeometry(144, 40, 201, 25);
     Text1->setMaxLength(std::numeric_limits<int>::max());
