@@ -1,8 +1,8 @@
 // Start-up cost of site-presence beside a plain Qt Widgets window of the same size, and beside
 // that window drawing one line of Song text: all three are started on one Xvfb, taking turns,
 // and measured from starting the process to the first paint of its window seen on the X
-// server, and by peak resident memory (VmHWM) at that moment. The goal holds against the plain
-// window; the text window shows how much of the difference any drawn text costs.
+// server, and by peak resident memory (VmHWM) at that moment. One goal holds against the plain
+// window; the other against the text window, which pays what any drawn text costs.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -24,6 +24,7 @@ constexpr int kWindowHeight = 242;
 // A multiple of three, so each program starts first, second and third equally often.
 constexpr int kRepetitions = 21;
 constexpr double kGoalRatio = 1.2;
+constexpr double kTextGoalRatio = 1.1;
 
 // Window points that only the painted background shows: the title strip left of the title and
 // right of it below the pill, the grid's empty top-left header cell and its empty sixth column.
@@ -150,16 +151,18 @@ void printRow(const char* what, const char* unit, const Measured& programs, Fiel
     const std::vector<double> plain = column(programs.plain, field);
     const std::vector<double> plainText = column(programs.plainText, field);
     const double ratio = median(real) / median(plain);
-    std::printf("%-22s %-24s %-24s %-24s %5.2fx %-6s %5.2fx\n", what, cell(real, unit).c_str(),
+    const double textRatio = median(real) / median(plainText);
+    std::printf("%-22s %-24s %-24s %-24s %5.2fx %-6s %5.2fx %s\n", what, cell(real, unit).c_str(),
                 cell(plain, unit).c_str(), cell(plainText, unit).c_str(), ratio,
-                ratio <= kGoalRatio ? "met" : "missed", median(real) / median(plainText));
+                ratio <= kGoalRatio ? "met" : "missed", textRatio,
+                textRatio <= kTextGoalRatio ? "met" : "missed");
 }
 
 void printSummary(const Measured& programs) {
     std::printf(
-        "\nStart-up, %zu starts each, taking turns: median (min-max); goal: site-presence / "
-        "plain window <= %.1fx\n",
-        programs.real.samples.size(), kGoalRatio);
+        "\nStart-up, %zu starts each, taking turns: median (min-max); goals: site-presence / "
+        "plain window <= %.1fx, / text window <= %.1fx\n",
+        programs.real.samples.size(), kGoalRatio, kTextGoalRatio);
     std::printf("%-22s %-24s %-24s %-24s %-13s %s\n", "", programs.real.name, programs.plain.name,
                 programs.plainText.name, "/ plain", "/ text");
     printRow("time to first paint", "ms", programs, &StartupSample::millisecondsToFirstPaint);

@@ -23,9 +23,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SITE_PRESENCE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SITE_PRESENCE_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
-# The libraries (Qt 6, libcurl) come from dpkg-shlibdeps; the Song-style face is for the
-# Chinese text; every link opens through xdg-open.
+# Qt 6 comes from dpkg-shlibdeps; libcurl, opened only at the first request, is not linked and
+# so is named here; the Song-style face is for the Chinese text; every link opens through
+# xdg-open.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-arphic-uming)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), fonts-arphic-uming")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 include(CPack)

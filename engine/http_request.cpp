@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/engine.h"
+#include "engine/libcurl.h"
 #include "engine/url_encoding.h"
 
 static_assert(CURL_ERROR_SIZE == 256, "errorText_ is sized for libcurl's error buffer");
@@ -20,28 +21,28 @@ namespace {
 // libcurl's global set-up, done once for the process. The initialisation of a function-local
 // static is thread-safe, and queries may run on a worker thread.
 void initialiseCurlOnce() {
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const CURLcode result = libcurl().global_init(CURL_GLOBAL_DEFAULT);
     if (result != CURLE_OK) {
-        throw FetchError(curl_easy_strerror(result));
+        throw FetchError(libcurl().easy_strerror(result));
     }
 }
 
 void setOption(CURL* handle, CURLoption option, auto value) {
-    const CURLcode result = curl_easy_setopt(handle, option, value);
+    const CURLcode result = libcurl().easy_setopt(handle, option, value);
     if (result != CURLE_OK) {
-        throw FetchError(curl_easy_strerror(result));
+        throw FetchError(libcurl().easy_strerror(result));
     }
 }
 
 }  // namespace
 
 void HttpRequest::EasyHandleDeleter::operator()(void* handle) const {
-    curl_easy_cleanup(static_cast<CURL*>(handle));
+    libcurl().easy_cleanup(static_cast<CURL*>(handle));
 }
 
 HttpRequest::HttpRequest(HttpLimits limits) : limits_(limits) {
     initialiseCurlOnce();
-    handle_.reset(curl_easy_init());
+    handle_.reset(libcurl().easy_init());
     if (!handle_) {
         throw FetchError("could not create a libcurl easy handle");
     }
@@ -82,7 +83,7 @@ void HttpRequest::send() {
     body_.clear();
     bodyTooLarge_ = false;
     errorText_[0] = '\0';
-    const CURLcode result = curl_easy_perform(handle_.get());
+    const CURLcode result = libcurl().easy_perform(handle_.get());
     if (result == CURLE_OK) {
         return;
     }
@@ -91,7 +92,7 @@ void HttpRequest::send() {
         throw FetchError("response body larger than " + std::to_string(limits_.maxBodyBytes) +
                          " bytes");
     }
-    throw FetchError(errorText_[0] != '\0' ? errorText_.data() : curl_easy_strerror(result));
+    throw FetchError(errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result));
 }
 
 std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t count, void* self) {
@@ -104,7 +105,8 @@ std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t c
     if (request.body_.empty()) {
         // One allocation for a body that announces its length (within the limit).
         curl_off_t announced = -1;
-        curl_easy_getinfo(request.handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        libcurl().easy_getinfo(request.handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                               &announced);
         if (announced > 0 && static_cast<std::size_t>(announced) <= request.limits_.maxBodyBytes) {
             request.body_.reserve(static_cast<std::size_t>(announced));
         }

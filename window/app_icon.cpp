@@ -1,13 +1,9 @@
 #include "window/app_icon.h"
 
-#include <QDirIterator>
+#include "window/embedded_pictures.h"
 
 QIcon appIcon() {
     // All sizes, so that the window manager, the task switcher and the panel each take a
     // drawn image instead of scaling one.
-    QIcon icon;
-    QDirIterator images(":/app-icon", {"*.png"}, QDir::Files);
-    while (images.hasNext())
-        icon.addFile(images.next());
-    return icon;
+    return embeddedIconSet(u"app-icon-");
 }

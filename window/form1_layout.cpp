@@ -1,4 +1,5 @@
 // Form1's controls: kinds, places, texts, fonts, colours, stacking and tab order.
+#include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
@@ -6,6 +7,7 @@
 
 #include "window/app_icon.h"
 #include "window/click_label.h"
+#include "window/embedded_pictures.h"
 #include "window/form1.h"
 #include "window/form1_texts.h"
 #include "window/picture_box.h"
@@ -63,10 +65,21 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
+// A QLineEdit lays its text out once in the application's font while it is being made, before
+// it takes its parent's font. Made while the application's font is the parent's, that first
+// layout loads the face the box then draws with instead of one it never shows.
+QLineEdit* newLineEditInFontOf(QWidget* parent) {
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(parent->font());
+    auto* box = new QLineEdit(parent);
+    QApplication::setFont(applicationFont);
+    return box;
+}
+
 }  // namespace
 
 void Form1::createControls() {
-    background_ = QPixmap(":/artwork/window-background.jpg");
+    background_ = embeddedPixmap(u"window-background.jpg");
     setWindowIcon(appIcon());
     setFont(songFont(9));
 
@@ -85,7 +98,7 @@ void Form1::createControls() {
         label->setAccessibleDescription(textOf(layout.engineName) + textOf(layout.shows));
     }
 
-    const QCursor linkCursor(QPixmap(":/artwork/link-cursor.ico"), kLinkCursorHotSpot.x(),
+    const QCursor linkCursor(embeddedPixmap(u"link-cursor.ico"), kLinkCursorHotSpot.x(),
                              kLinkCursorHotSpot.y());
 
     Label1 = new ClickLabel(this);
@@ -113,7 +126,7 @@ void Form1::createControls() {
     Command1->setDefault(false);
     Command1->setAutoDefault(false);
 
-    Text1 = new QLineEdit(this);
+    Text1 = newLineEditInFontOf(this);
     Text1->setObjectName("Text1");
     Text1->setGeometry(144, 40, 201, 25);
     Text1->setMaxLength(std::numeric_limits<int>::max());
@@ -122,7 +135,7 @@ void Form1::createControls() {
     Picture1 = new PictureBox(this);
     Picture1->setObjectName("Picture1");
     Picture1->setGeometry(0, 200, 497, 41);
-    Picture1->setPicture(QPixmap(":/artwork/banner.gif"));
+    Picture1->setPicture(embeddedPixmap(u"banner.gif"));
 
     // Later raised lies above: result labels at the bottom, Picture1 on top.
     for (const ResultLabelLayout& layout : kResultLabels)

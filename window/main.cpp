@@ -1,5 +1,8 @@
 // Site Presence: starts the one window and runs until it is closed.
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
+#include <thread>
 
 #include "window/form1.h"
 
@@ -9,7 +12,14 @@ int main(int argc, char* argv[]) {
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    // Qt's text rests on fontconfig, whose start (reading its configuration and its caches) is
+    // the largest part of what showing any text costs. It runs on a thread of its own while the
+    // application connects to the display and loads its plugins, and has ended before the window
+    // asks for its first font; fontconfig keeps what it read for the whole process.
+    std::thread fontconfigStart([] { FcInit(); });
     QApplication application(argc, argv);
+    fontconfigStart.join();
+
     Form1 form;
     form.show();
     return application.exec();

@@ -1,6 +1,7 @@
 // Form1's layout on the offscreen platform: the eighteen controls with their kinds, places,
 // texts, fonts and colours, the window's frame and size, tab order, focus, stacking and which
 // control takes a press.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,6 +73,7 @@ class Form1LayoutTest : public QObject {
     void resultLabelsDescribeWhatTheyShow();
     void fixedTextsRenderInTheSongFace();
     void textBoxAndButtonSettings();
+    void makingTheWindowLeavesTheApplicationFontAsItWas();
     void bannerIsShownUnscaledAndClipped();
     void linkCursorCoversLabel1AndLabel2();
     void stackingOrderPutsPicture1OnTop();
@@ -306,6 +308,17 @@ void Form1LayoutTest::textBoxAndButtonSettings() {
     QVERIFY(!form->Command1->isDefault());
     QVERIFY(!form->Command1->autoDefault());
     QCOMPARE(form->hintCleared, 0);
+}
+
+void Form1LayoutTest::makingTheWindowLeavesTheApplicationFontAsItWas() {
+    // Windows of their own, such as the notice of a failed launch or the text box's context
+    // menu, keep the application's font.
+    const QFont before = QApplication::font();
+    QVERIFY(before != form->font());
+    const Form1 another;
+    QCOMPARE(QApplication::font(), before);
+    QCOMPARE(QApplication::font().families(), before.families());
+    QCOMPARE(another.Text1->font(), another.font());
 }
 
 void Form1LayoutTest::bannerIsShownUnscaledAndClipped() {

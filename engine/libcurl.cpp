@@ -1,0 +1,51 @@
+#include "engine/libcurl.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+
+// libcurl's ABI has kept this soname since 7.16; the headers the layer is built with match it.
+constexpr const char* kLibcurlSoname = "libcurl.so.4";
+
+template <typename Function>
+void resolve(void* library, const char* name, Function& function) {
+    void* address = dlsym(library, name);
+    if (address == nullptr)
+        throw FetchError(std::string("libcurl lacks ") + name);
+    function = reinterpret_cast<Function>(address);
+}
+
+Libcurl open() {
+    void* library = dlopen(kLibcurlSoname, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        throw FetchError(std::string("cannot open ") + kLibcurlSoname + ": " +
+                         (reason != nullptr ? reason : "unknown error"));
+    }
+    Libcurl functions{};
+    resolve(library, "curl_global_init", functions.global_init);
+    resolve(library, "curl_easy_init", functions.easy_init);
+    resolve(library, "curl_easy_cleanup", functions.easy_cleanup);
+    resolve(library, "curl_easy_setopt", functions.easy_setopt);
+    resolve(library, "curl_easy_perform", functions.easy_perform);
+    resolve(library, "curl_easy_getinfo", functions.easy_getinfo);
+    resolve(library, "curl_easy_strerror", functions.easy_strerror);
+    return functions;
+}
+
+}  // namespace
+
+const Libcurl& libcurl() {
+    // A function-local static is initialised once, also when queries run on a worker thread;
+    // a failed attempt throws and is tried again at the next call.
+    static const Libcurl functions = open();
+    return functions;
+}
+
+}  // namespace engine
