@@ -18,6 +18,7 @@ test_packages=(
     libcpp-httplib-dev   # the local HTTP server of the network tests
     xvfb xauth xdotool x11-utils imagemagick
     openbox metacity xfwm4   # real window managers for the X11 tests
+    qt6ct                # a dark colour scheme, as users set one, for the window tests
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
 )
 
