@@ -19,6 +19,8 @@ test_packages=(
     xvfb xauth xdotool x11-utils imagemagick
     openbox metacity xfwm4   # real window managers for the X11 tests
     qt6ct                # a dark colour scheme, as users set one, for the window tests
+    libxcb-xfixes0-dev   # the cursor the X server shows, read back by a window test
+    python3-pil xfonts-wqy fonts-wqy-zenhei fonts-dejavu-core   # the artwork check (draw_assets.py)
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
 )
 

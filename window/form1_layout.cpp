@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <limits>
 
+#include "window/artwork.h"
 #include "window/click_label.h"
 #include "window/form1.h"
 #include "window/form1_texts.h"
@@ -38,7 +39,7 @@ struct ResultLabelLayout {
     const char16_t* shows;
 };
 
-// The fingertip of the pointing hand in link-cursor.ico.
+// The fingertip of the pointing hand in link-cursor.ico (twice this in link-cursor@2x.ico).
 constexpr QPoint kLinkCursorHotSpot(12, 8);
 
 constexpr Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignTop;
@@ -73,7 +74,6 @@ void setTextColour(QWidget* widget, QRgb colour) {
 }  // namespace
 
 void Form1::createControls() {
-    background_ = QPixmap(":/artwork/window-background.jpg");
     setWindowIcon(QIcon(":/artwork/app-icon.ico"));
     setFont(songFont(9));
 
@@ -89,8 +89,10 @@ void Form1::createControls() {
         label->setAccessibleDescription(textOf(layout.engineName) + textOf(layout.shows));
     }
 
-    const QCursor linkCursor(QPixmap(":/artwork/link-cursor.ico"), kLinkCursorHotSpot.x(),
-                             kLinkCursorHotSpot.y());
+    // The hot spot is given in the cursor picture's own pixels, as X11 takes it.
+    const qreal ratio = devicePixelRatioF();
+    const QPoint hotSpot = kLinkCursorHotSpot * ratio;
+    const QCursor linkCursor(artworkPixmap("link-cursor.ico", ratio), hotSpot.x(), hotSpot.y());
 
     Label1 = new ClickLabel(this);
     Label1->setObjectName("Label1");
@@ -126,7 +128,7 @@ void Form1::createControls() {
     Picture1 = new PictureBox(this);
     Picture1->setObjectName("Picture1");
     Picture1->setGeometry(0, 200, 497, 41);
-    Picture1->setPicture(QPixmap(":/artwork/banner.gif"));
+    Picture1->setPicture("banner.gif");
 
     // Later raised lies above: result labels at the bottom, Picture1 on top.
     for (const ResultLabelLayout& layout : kResultLabels)
