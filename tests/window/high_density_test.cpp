@@ -115,6 +115,7 @@ class HighDensityTest : public QObject {
     void controlsStandOnTheirPaintedPlaces_data();
     void controlsStandOnTheirPaintedPlaces();
     void textBoxAndButtonFollowThePaintedCaption();
+    void closeMarkStandsOnTheUnpaintedEndOfTheTitleStrip();
     void linkCursorIsDrawnForTheDensity();
     void resultsAreDrawnInsideTheirBoxes();
 
@@ -272,6 +273,17 @@ void HighDensityTest::textBoxAndButtonFollowThePaintedCaption() {
     QVERIFY(near(shown.pixel(text1.right() - 3 * ratio, text1.center().y()), Qt::white, 0));
     QVERIFY(near(shown.pixel(text1.right() + 2 * ratio, text1.center().y()), QColor(185, 196, 202),
                  12));
+}
+
+void HighDensityTest::closeMarkStandsOnTheUnpaintedEndOfTheTitleStrip() {
+    // The white "X" inside Label1's box, within x 476-485 of the title strip, where the picture
+    // paints nothing but the strip.
+    const QRect place = deviceBox(QRect(QPoint(476, 0), QPoint(485, 31)), ratio);
+    const QRect mark =
+        inkIn(shown, deviceBox(QRect(QPoint(456, 0), QPoint(498, 31)), ratio), isWhiteInk);
+    QVERIFY2(mark.isValid() && place.contains(mark), qPrintable(describe(mark)));
+    QVERIFY(deviceBox(form->Label1->geometry(), ratio).contains(mark));
+    QVERIFY(mark.height() > 6 * ratio);
 }
 
 void HighDensityTest::linkCursorIsDrawnForTheDensity() {
