@@ -19,6 +19,9 @@ test_packages=(
     libcpp-httplib-dev   # the local HTTP server of the network tests
     xvfb xauth xdotool x11-utils imagemagick
     openbox metacity xfwm4   # real window managers for the X11 tests
+    qt6ct                # a dark colour scheme, as users set one, for the window tests
+    libxcb-xfixes0-dev   # the cursor the X server shows, read back by a window test
+    python3-pil xfonts-wqy fonts-wqy-zenhei fonts-dejavu-core   # the artwork check (draw_assets.py)
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
     lintian appstream desktop-file-utils man-db   # the package's checkers
 )

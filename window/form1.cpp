@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "window/artwork.h"
 #include "window/click_label.h"
 #include "window/held_input_run.h"
 #include "window/picture_box.h"
@@ -84,7 +85,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, background_);
+    painter.drawPixmap(0, 0,
+                       artworkPixmap(QStringLiteral("window-background.jpg"), devicePixelRatioF()));
 }
 
 void Form1::Form1_Load() {

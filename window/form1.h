@@ -2,7 +2,6 @@
 // over a painted background, and the handlers of their events.
 #pragma once
 
-#include <QPixmap>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -93,7 +92,6 @@ class Form1 : public QWidget {
     // lies outside that screen.
     void snapOntoScreen(QPoint pointer);
 
-    QPixmap background_;
     engine::Settings settings_;
     engine::FetchFunction fetch_;
     BrowserOpener openBrowser_;

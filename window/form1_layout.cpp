@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "window/app_icon.h"
+#include "window/artwork.h"
 #include "window/click_label.h"
-#include "window/embedded_pictures.h"
 #include "window/form1.h"
 #include "window/form1_texts.h"
 #include "window/picture_box.h"
@@ -19,21 +19,28 @@ QString textOf(const char16_t* text) {
     return QString::fromUtf16(text);
 }
 
-enum class Ink { Default, Blue, Red };
+// Ink of the labels laid over the picture. The picture looks the same under every colour scheme,
+// so their ink does too: where a label takes the system's colour, it is the colour of the standard
+// light scheme (black text; white highlighted text), never the current scheme's.
+constexpr QRgb kBlack = qRgb(0, 0, 0);
+constexpr QRgb kWhite = qRgb(255, 255, 255);
+constexpr QRgb kBlue = qRgb(0, 0, 255);
+constexpr QRgb kRed = qRgb(255, 0, 0);
+constexpr QRgb kDarkTeal = qRgb(0, 64, 64);
 
 // One result label: where it sits and how its text is drawn.
 struct ResultLabelLayout {
     ClickLabel* Form1::*member;
     engine::Label label;
     QRect box;
-    Ink ink;
+    QRgb ink;
     Qt::Alignment alignment;
     qreal songPointSize;  // 0: the window's default font
     const char16_t* engineName;
     const char16_t* shows;
 };
 
-// The fingertip of the pointing hand in link-cursor.ico.
+// The fingertip of the pointing hand in link-cursor.ico (twice this in link-cursor@2x.ico).
 constexpr QPoint kLinkCursorHotSpot(12, 8);
 
 constexpr Qt::Alignment kCentred = Qt::AlignHCenter | Qt::AlignTop;
@@ -43,23 +50,23 @@ using engine::Label;
 // Bottom of the stacking order first.
 // clang-format off
 const ResultLabelLayout kResultLabels[] = {
-    {&Form1::lb_res,   Label::lb_res,   {80, 112, 65, 25},  Ink::Blue,    kCentred, 0,    texts::kBaidu,  texts::kIndexedPages},
-    {&Form1::lg_res,   Label::lg_res,   {152, 112, 65, 25}, Ink::Blue,    kCentred, 0,    texts::kGoogle, texts::kIndexedPages},
-    {&Form1::ly_res,   Label::ly_res,   {216, 112, 65, 25}, Ink::Blue,    kCentred, 0,    texts::kYahoo,  texts::kIndexedPages},
-    {&Form1::ls_res,   Label::ls_res,   {288, 112, 65, 25}, Ink::Blue,    kCentred, 0,    texts::kSogou,  texts::kIndexedPages},
-    {&Form1::lso_res,  Label::lso_res,  {360, 112, 65, 25}, Ink::Blue,    kCentred, 0,    texts::kSoso,   texts::kIndexedPages},
-    {&Form1::lbf_res,  Label::lbf_res,  {80, 144, 65, 25},  Ink::Red,     kCentred, 0,    texts::kBaidu,  texts::kBacklinks},
-    {&Form1::lgf_res,  Label::lgf_res,  {152, 144, 65, 25}, Ink::Red,     kCentred, 0,    texts::kGoogle, texts::kBacklinks},
-    {&Form1::lyf_res,  Label::lyf_res,  {216, 144, 65, 25}, Ink::Red,     kCentred, 0,    texts::kYahoo,  texts::kBacklinks},
-    {&Form1::lsf_res,  Label::lsf_res,  {288, 144, 65, 25}, Ink::Red,     kCentred, 0,    texts::kSogou,  texts::kBacklinks},
-    {&Form1::lsof_res, Label::lsof_res, {360, 144, 65, 25}, Ink::Red,     kCentred, 0,    texts::kSoso,   texts::kBacklinks},
-    {&Form1::lpr,      Label::lpr,      {72, 181, 89, 14},  Ink::Red,     kCentred, 10.5, u"",            texts::kPageRank},
-    {&Form1::lbalexa,  Label::lbalexa,  {208, 181, 71, 13}, Ink::Default, kCentred, 10.5, u"",            texts::kAlexaRank},
-    {&Form1::bl_kz,    Label::bl_kz,    {360, 184, 129, 17}, Ink::Default, kLeft,   0,    u"",            texts::kBaiduSnapshot},
+    {&Form1::lb_res,   Label::lb_res,   {80, 112, 65, 25},   kBlue,  kCentred, 0,    texts::kBaidu,  texts::kIndexedPages},
+    {&Form1::lg_res,   Label::lg_res,   {152, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kGoogle, texts::kIndexedPages},
+    {&Form1::ly_res,   Label::ly_res,   {216, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kYahoo,  texts::kIndexedPages},
+    {&Form1::ls_res,   Label::ls_res,   {288, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kSogou,  texts::kIndexedPages},
+    {&Form1::lso_res,  Label::lso_res,  {360, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kSoso,   texts::kIndexedPages},
+    {&Form1::lbf_res,  Label::lbf_res,  {80, 144, 65, 25},   kRed,   kCentred, 0,    texts::kBaidu,  texts::kBacklinks},
+    {&Form1::lgf_res,  Label::lgf_res,  {152, 144, 65, 25},  kRed,   kCentred, 0,    texts::kGoogle, texts::kBacklinks},
+    {&Form1::lyf_res,  Label::lyf_res,  {216, 144, 65, 25},  kRed,   kCentred, 0,    texts::kYahoo,  texts::kBacklinks},
+    {&Form1::lsf_res,  Label::lsf_res,  {288, 144, 65, 25},  kRed,   kCentred, 0,    texts::kSogou,  texts::kBacklinks},
+    {&Form1::lsof_res, Label::lsof_res, {360, 144, 65, 25},  kRed,   kCentred, 0,    texts::kSoso,   texts::kBacklinks},
+    {&Form1::lpr,      Label::lpr,      {72, 181, 89, 14},   kRed,   kCentred, 10.5, u"",            texts::kPageRank},
+    {&Form1::lbalexa,  Label::lbalexa,  {208, 181, 71, 13},  kBlack, kCentred, 10.5, u"",            texts::kAlexaRank},
+    {&Form1::bl_kz,    Label::bl_kz,    {360, 184, 129, 17}, kBlack, kLeft,    0,    u"",            texts::kBaiduSnapshot},
 };
 // clang-format on
 
-void setTextColour(QWidget* widget, const QColor& colour) {
+void setTextColour(QWidget* widget, QRgb colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
@@ -79,7 +86,6 @@ QLineEdit* newLineEditInFontOf(QWidget* parent) {
 }  // namespace
 
 void Form1::createControls() {
-    background_ = embeddedPixmap(u"window-background.jpg");
     setWindowIcon(appIcon());
     setFont(songFont(9));
 
@@ -91,15 +97,14 @@ void Form1::createControls() {
         label->setAlignment(layout.alignment);
         if (layout.songPointSize > 0)
             label->setFont(songFont(layout.songPointSize));
-        if (layout.ink == Ink::Blue)
-            setTextColour(label, QColor(0, 0, 255));
-        else if (layout.ink == Ink::Red)
-            setTextColour(label, QColor(255, 0, 0));
+        setTextColour(label, layout.ink);
         label->setAccessibleDescription(textOf(layout.engineName) + textOf(layout.shows));
     }
 
-    const QCursor linkCursor(embeddedPixmap(u"link-cursor.ico"), kLinkCursorHotSpot.x(),
-                             kLinkCursorHotSpot.y());
+    // The hot spot is given in the cursor picture's own pixels, as X11 takes it.
+    const qreal ratio = devicePixelRatioF();
+    const QPoint hotSpot = kLinkCursorHotSpot * ratio;
+    const QCursor linkCursor(artworkPixmap("link-cursor.ico", ratio), hotSpot.x(), hotSpot.y());
 
     Label1 = new ClickLabel(this);
     Label1->setObjectName("Label1");
@@ -107,8 +112,8 @@ void Form1::createControls() {
     Label1->setText(textOf(texts::kClose));
     Label1->setAlignment(kCentred);
     Label1->setFont(arialFont(9.75));
-    // The system's highlighted-text colour, so it follows the colour scheme.
-    Label1->setForegroundRole(QPalette::HighlightedText);
+    // The highlighted-text colour of the standard scheme, over the dark title strip.
+    setTextColour(Label1, kWhite);
     Label1->setCursor(linkCursor);
 
     Label2 = new ClickLabel(this);
@@ -117,7 +122,7 @@ void Form1::createControls() {
     Label2->setText(textOf(texts::kUpgrade));
     Label2->setAlignment(kLeft);
     Label2->setFont(songFont(9, true));
-    setTextColour(Label2, QColor(0, 64, 64));
+    setTextColour(Label2, kDarkTeal);
     Label2->setCursor(linkCursor);
 
     Command1 = new QPushButton(textOf(texts::kQuery), this);
@@ -135,7 +140,7 @@ void Form1::createControls() {
     Picture1 = new PictureBox(this);
     Picture1->setObjectName("Picture1");
     Picture1->setGeometry(0, 200, 497, 41);
-    Picture1->setPicture(embeddedPixmap(u"banner.gif"));
+    Picture1->setPicture("banner.gif");
 
     // Later raised lies above: result labels at the bottom, Picture1 on top.
     for (const ResultLabelLayout& layout : kResultLabels)

@@ -22,5 +22,8 @@ int main(int argc, char* argv[]) {
 
     Form1 form;
     form.show();
+    // Asked for, not left to the window manager: a window kept off the task bar is not given the
+    // focus on its own by every window manager (openbox, for one, leaves it unfocused).
+    form.activateWindow();
     return application.exec();
 }

@@ -3,18 +3,24 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "window/artwork.h"
+
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void PictureBox::setPicture(const QPixmap& picture) {
-    picture_ = picture;
+void PictureBox::setPicture(const QString& artworkName) {
+    artworkName_ = artworkName;
     update();
+}
+
+QPixmap PictureBox::picture() const {
+    return artworkPixmap(artworkName_, devicePixelRatioF());
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_);
+    painter.drawPixmap(0, 0, picture());
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
-// A picture box: shows a picture unscaled from its top-left corner, clipped to the box, takes
-// the keyboard focus and reports clicks over its whole box.
+// A picture box: shows a picture of the program's artwork from its top-left corner, one picture
+// pixel to one device pixel in the drawing for the screen's density, clipped to the box; takes the
+// keyboard focus and reports clicks over its whole box.
 #pragma once
 
 #include "window/click_tracker.h"
@@ -13,8 +14,10 @@ class PictureBox : public QWidget {
   public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    void setPicture(const QPixmap& picture);
-    const QPixmap& picture() const { return picture_; }
+    // `artworkName` as artworkPixmap() takes it, "banner.gif".
+    void setPicture(const QString& artworkName);
+    // The picture as the box paints it now.
+    QPixmap picture() const;
 
   signals:
     // A left press and release, both inside the box.
@@ -28,6 +31,6 @@ class PictureBox : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    QPixmap picture_;
+    QString artworkName_;
     ClickTracker clicks_;
 };

@@ -26,6 +26,25 @@ std::string inCodePage936(const std::u16string& text) {
 
 }  // namespace
 
+std::map<engine::Label, std::u16string> distinctResultValues() {
+    using engine::Label;
+    return {
+        {Label::lb_res, u"1,111"},
+        {Label::lg_res, u"2,222"},
+        {Label::ly_res, u"333"},
+        {Label::ls_res, u"4,444"},
+        {Label::lso_res, u"5,555"},
+        {Label::lbf_res, u"66"},
+        {Label::lgf_res, u"777"},
+        {Label::lyf_res, u"8,888"},
+        {Label::lsf_res, u"99"},
+        {Label::lsof_res, u"1,010"},
+        {Label::lpr, u"6"},
+        {Label::lbalexa, u"123,456"},
+        {Label::bl_kz, u"2010-10-10:www.example.com/a/very/long/snapshot/line/of/the/page"},
+    };
+}
+
 FixtureSite::FixtureSite(std::map<engine::Label, std::u16string> values)
     : values_(std::move(values)),
       server_(

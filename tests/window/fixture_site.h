@@ -17,6 +17,10 @@
 
 namespace window_test {
 
+// Values for a fixture site, one per result label, all different; the snapshot line is longer
+// than its label's box.
+std::map<engine::Label, std::u16string> distinctResultValues();
+
 class FixtureSite {
   public:
     // `values`: what each result label is to show after a run; labels left out get pages

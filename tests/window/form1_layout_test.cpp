@@ -121,7 +121,7 @@ void Form1LayoutTest::controls_data() {
     QTest::addColumn<QStringList>("families");
     QTest::addColumn<qreal>("points");
     QTest::addColumn<bool>("bold");
-    QTest::addColumn<QColor>("ink");  // invalid: the default text colour
+    QTest::addColumn<QColor>("ink");  // invalid: the toolkit's own colours
     QTest::addColumn<int>("alignment");
 
     const QColor blue(0, 0, 255), red(255, 0, 0), none;
@@ -171,8 +171,9 @@ void Form1LayoutTest::controls_data() {
         {"lsf_res", label, {288, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
         {"lsof_res", label, {360, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
         {"lpr", label, {72, 181, 89, 14}, "", kSongFamilies, 10.5, false, red, centred},
-        {"lbalexa", label, {208, 181, 71, 13}, "", kSongFamilies, 10.5, false, none, centred},
-        {"bl_kz", label, {360, 184, 129, 17}, "", kSongFamilies, 9, false, none, left},
+        // The labels of the default colour draw black, the standard scheme's text colour.
+        {"lbalexa", label, {208, 181, 71, 13}, "", kSongFamilies, 10.5, false, Qt::black, centred},
+        {"bl_kz", label, {360, 184, 129, 17}, "", kSongFamilies, 9, false, Qt::black, left},
     };
     for (const Row& row : rows)
         QTest::newRow(row.name) << row.kind << row.box << row.text << row.families << row.points
@@ -199,9 +200,8 @@ void Form1LayoutTest::controls() {
     QCOMPARE(widget->font().bold(), bold);
     QVERIFY(!widget->font().italic() && !widget->font().underline() && !widget->font().strikeOut());
 
-    const QColor defaultInk = QLabel().palette().color(QPalette::WindowText);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        QCOMPARE(label->palette().color(label->foregroundRole()), ink.isValid() ? ink : defaultInk);
+        QCOMPARE(label->palette().color(label->foregroundRole()), ink);
         QCOMPARE(int(label->alignment()), alignment);
         QVERIFY(!label->autoFillBackground());
     }

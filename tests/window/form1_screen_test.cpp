@@ -3,7 +3,6 @@
 // Screenshots are taken from the X server's root window. With SITE_PRESENCE_SCREENSHOT_DIR set,
 // they are also saved there for a look.
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -14,99 +13,22 @@
 #include <thread>
 
 #include "tests/window/fixture_site.h"
+#include "tests/window/screen_pixels.h"
 #include "window/click_label.h"
 #include "window/form1.h"
 #include "window/picture_box.h"
 
 using engine::Label;
 using window_test::FixtureSite;
+using namespace window_test;
 
 namespace {
 
 const QString kHint = QString::fromUtf16(u"\u4e0d\u8981\u8f93\u5165http://");
 
-// The whole X screen, taken on the window thread.
-QImage grabScreen() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-}
-
-// The part of a screenshot that `form` covers.
-QImage windowPart(const QImage& screen, const QWidget& form) {
-    return screen.copy(QRect(form.mapToGlobal(QPoint(0, 0)), form.size()));
-}
-
-void saveForALook(const QImage& image, const QString& name) {
-    const QString directory = qEnvironmentVariable("SITE_PRESENCE_SCREENSHOT_DIR");
-    if (!directory.isEmpty())
-        image.save(QDir(directory).filePath(name));
-}
-
-bool near(QRgb pixel, QColor expected, int tolerance) {
-    return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
-           std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
-           std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
-}
-
-QString describe(QRgb pixel) {
-    return QString("RGB(%1, %2, %3)").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel));
-}
-
-bool isBlueInk(QRgb p) {
-    return qBlue(p) > 160 && qRed(p) < 110 && qGreen(p) < 110;
-}
-bool isRedInk(QRgb p) {
-    return qRed(p) > 160 && qGreen(p) < 110 && qBlue(p) < 110;
-}
-bool isDarkInk(QRgb p) {
-    return qGray(p) < 110;
-}
-
-// The bounding box of the pixels of `image` inside `area` for which `isInk` holds.
-QRect inkIn(const QImage& image, const QRect& area, bool (*isInk)(QRgb)) {
-    QRect bounds;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (isInk(image.pixel(x, y)))
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
-
-int differingPixels(const QImage& a, const QImage& b, const QRect& area) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                ++count;
-    return count;
-}
-
 // Runs a command line of the X tools; each is cut off after a few seconds.
 bool runTool(const QString& command) {
     return std::system(qPrintable("timeout 10 " + command + " >/dev/null 2>&1")) == 0;
-}
-
-std::u16string u16(const char* text) {
-    return QString::fromUtf8(text).toStdU16String();
-}
-
-// Values the fixture site serves, one per result label, all different.
-std::map<Label, std::u16string> fixtureValues() {
-    return {
-        {Label::lb_res, u16("1,111")},
-        {Label::lg_res, u16("2,222")},
-        {Label::ly_res, u16("333")},
-        {Label::ls_res, u16("4,444")},
-        {Label::lso_res, u16("5,555")},
-        {Label::lbf_res, u16("66")},
-        {Label::lgf_res, u16("777")},
-        {Label::lyf_res, u16("8,888")},
-        {Label::lsf_res, u16("99")},
-        {Label::lsof_res, u16("1,010")},
-        {Label::lpr, u16("6")},
-        {Label::lbalexa, u16("123,456")},
-        {Label::bl_kz, u16("2010-10-10:www.example.com/a/very/long/snapshot/line/of/the/page")},
-    };
 }
 
 }  // namespace
@@ -224,8 +146,7 @@ void Form1ScreenTest::startedWindowShowsTextsOfItsControls() {
 
     // The painted input caption, the white close mark and the dark teal upgrade link.
     QVERIFY(inkIn(shown, QRect(25, 46, 113, 13), isDarkInk).width() > 90);
-    const QRect close =
-        inkIn(shown, form->Label1->geometry(), [](QRgb p) { return qGray(p) > 230; });
+    const QRect close = inkIn(shown, form->Label1->geometry(), isWhiteInk);
     QVERIFY(close.isValid() && close.width() >= 5);
     const QRect upgrade = inkIn(shown, form->Label2->geometry(), [](QRgb p) {
         return qRed(p) < 90 && qGreen(p) < 120 && qBlue(p) < 120 && qGreen(p) > qRed(p);
@@ -234,7 +155,7 @@ void Form1ScreenTest::startedWindowShowsTextsOfItsControls() {
 }
 
 void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
-    FixtureSite site(fixtureValues());
+    FixtureSite site(distinctResultValues());
     const auto form = showForm(site.settings());
     form->Text1->setText("example.com");
     const QImage before = windowPart(grabScreen(), *form);
@@ -245,7 +166,7 @@ void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
     saveForALook(after, "window-with-results.png");
     QCOMPARE(site.targets().size(), std::size_t(engine::kRowCount));
 
-    for (const auto& [label, value] : fixtureValues()) {
+    for (const auto& [label, value] : distinctResultValues()) {
         ClickLabel* shown = form->resultLabel(label);
         QCOMPARE(shown->text(), QString::fromStdU16String(value));
         QCOMPARE(shown->accessibleName(), shown->text());
@@ -255,11 +176,7 @@ void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
     const QRect lso = form->lso_res->geometry();
     const QRect blue = inkIn(after, lso.adjusted(-6, -6, 6, 6), isBlueInk);
     QVERIFY(blue.isValid());
-    QVERIFY2(lso.contains(blue), qPrintable(QString("blue ink at %1,%2 %3x%4")
-                                                .arg(blue.x())
-                                                .arg(blue.y())
-                                                .arg(blue.width())
-                                                .arg(blue.height())));
+    QVERIFY2(lso.contains(blue), qPrintable("blue ink at " + describe(blue)));
     QVERIFY(std::abs((blue.left() + blue.right()) - (lso.left() + lso.right())) <= 3);
     QVERIFY(blue.top() < lso.top() + 6);  // at the top of the box
 
@@ -280,7 +197,7 @@ void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
 }
 
 void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting() {
-    FixtureSite site(fixtureValues());
+    FixtureSite site(distinctResultValues());
     site.holdRow(6);
     const auto form = showForm(site.settings());
     form->Text1->setText("example.com");

@@ -44,8 +44,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-# Xvfb picks a free display number itself and writes it to file descriptor 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$display_file" 2>/dev/null &
+# Xvfb picks a free display number itself and writes it to file descriptor 3. No reset when its
+# last client leaves: a window manager connecting while a short-lived client (xprop below) leaves
+# would be refused during the reset.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
 xvfb_pid=$!
 
 for _ in $(seq 100); do

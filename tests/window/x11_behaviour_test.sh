@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real program on an X server with xdotool: moving by the window's own surface, the
-# snap after the release, a press on a control that must not move the window, and the close mark.
-# Usage: x11_behaviour_test.sh <path to site-presence>   (DISPLAY must name a 1024x768 screen with
-# no window manager, as with-xvfb.sh gives)
+# snap after the release, a press on a control that must not move the window, and the close mark;
+# first of all, that the window holds the keyboard focus as soon as it appears.
+# Usage: x11_behaviour_test.sh <path to site-presence>   (DISPLAY must name a 1024x768 screen, as
+# with-xvfb.sh gives, with or without a window manager)
 set -euo pipefail
 
 program=${1:?usage: $0 <site-presence>}
@@ -18,6 +19,10 @@ trap cleanup EXIT
 
 wid=$(wait_for_window "$pid")
 position() { window_position "$wid"; }
+
+# Focused at once, with no click and the pointer away from the window.
+pointer_off_the_window
+expect_keyboard_focus "$wid"
 
 # Waits (bounded) until the window stands at "$1 $2"; fails with the position it has.
 expect_position() {
@@ -66,9 +71,14 @@ drag 200 90 $((-60 - x)) $((-30 - y))
 expect_position 0 0 "dropped before the left and top edges"
 
 # Less than a tenth before the left edge: stays where it was dropped (and Label1 on the screen).
+# Metacity keeps a window that its program moves wholly on the screen, so there it stands at 0.
 read -r x y <<<"$(position)"
 drag 200 15 $((-40 - x)) $((100 - y))
-expect_position -40 100 "dropped with less than a tenth outside"
+if [ "$(window_manager_name)" = Metacity ]; then
+    expect_position 0 100 "dropped with less than a tenth outside, kept on the screen by Metacity"
+else
+    expect_position -40 100 "dropped with less than a tenth outside"
+fi
 
 # A click on the close mark Label1 ends the process at once, with status 0.
 read -r x y <<<"$(position)"

@@ -26,3 +26,33 @@ window_position() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "$X $Y"
 }
+
+# Waits (bounded) until window $1 holds the X keyboard focus.
+expect_keyboard_focus() {
+    local focused
+    for _ in $(seq 50); do
+        focused=$(xdotool getwindowfocus 2>/dev/null || true)
+        [ "$focused" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the keyboard focus is on window $focused, not on the program's window $1"
+}
+
+# Puts the pointer on the screen's bottom right corner, away from the program's window, so that
+# keys reach the window only through the keyboard focus, never by the pointer's place.
+pointer_off_the_window() {
+    xdotool mousemove 1023 767
+    for _ in $(seq 50); do
+        xdotool getmouselocation | grep -q '^x:1023 y:767 ' && return 0
+        sleep 0.1
+    done
+    fail "the pointer did not reach the screen's corner"
+}
+
+# The window manager on the display: its name as it announces itself, or empty when none runs.
+window_manager_name() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*' || true)
+    [ -n "$check" ] || return 0
+    xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME([^)]*) = "\(.*\)"$/\1/p'
+}

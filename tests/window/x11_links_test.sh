@@ -2,9 +2,10 @@
 # Drives the real program on an X server with xdotool and checks what the desktop's opener gets
 # when lb_res is clicked: a recording xdg-open placed first on PATH must receive the URL of the
 # Baidu row as one single argument, once per click, for the text in the box at that moment.
+# Typing at start, with no click before, must reach the box: the window holds the keyboard focus.
 # Then, with no opener on PATH at all, a click shows the failure notice and the program lives on.
 # Usage: x11_links_test.sh <path to site-presence> <Baidu host the program was built with>
-#   (DISPLAY must name a screen with no window manager, as with-xvfb.sh gives)
+#   (DISPLAY must name a 1024x768 screen, as with-xvfb.sh gives, with or without a window manager)
 set -euo pipefail
 
 program=${1:?usage: $0 <site-presence> <baidu host>}
@@ -80,12 +81,17 @@ click_lb_res
 wait_for_lines 2
 expected=$(printf '1\n%s' "${row1}${hint}")
 [ "$(cat "$record")" = "$expected" ] || fail "first click: got '$(cat "$record")', expected '$expected'"
+stop
 
-# A domain with a blank typed into the box (Tab gives it the focus with its text selected), then
-# two clicks: two launches, each with the one encoded URL for the new text.
-xdotool key --window "$wid" Tab
-xdotool key --window "$wid" ctrl+a
-xdotool type --window "$wid" --delay 20 'my site.com'
+# Started afresh, nothing clicked and the pointer away from the window: the keyboard focus is on
+# Command1 at once, so Tab takes it to Text1, which selects its hint, and what is typed replaces
+# the hint. Real key events (not sent to the window) reach the window only through that focus.
+# Then two clicks: two launches, each with the one encoded URL for the new text.
+start "$work/bin:$PATH"
+pointer_off_the_window
+expect_keyboard_focus "$wid"
+xdotool key Tab
+xdotool type --delay 20 'my site.com'
 sleep 0.3
 click_lb_res
 wait_for_lines 4
