@@ -56,8 +56,9 @@ extern const std::u16string_view kSnapshotEnd;
 // The PageRank lookup's no-value message; a PageRank equal to it is shown as "0".
 extern const std::u16string_view kNoPageRankMessage;
 
-// "http://" + the row's host + the row's prefix + the domain text unchanged, as UTF-8.
-// `row` is 1..12.
+// "http://" + the row's host + the row's prefix + the domain text as query data
+// (encodeQueryData): an ordinary domain stands as typed, while "#", "&", "%", "?", "+", blanks and
+// non-ASCII characters are percent-encoded, so the text stays one value. `row` is 1..12.
 std::string queryUrl(int row, std::u16string_view domain, const Settings& settings);
 
 struct LabelValue {

@@ -105,7 +105,7 @@ struct DomainCase {
 
 class QueryRunDomains : public testing::TestWithParam<DomainCase> {};
 
-TEST_P(QueryRunDomains, GoIntoEveryUrlAndTheSnapshotMarkerUnchanged) {
+TEST_P(QueryRunDomains, GoIntoEveryUrlAsDataAndIntoTheSnapshotMarkerUnchanged) {
     const DomainCase& c = GetParam();
     FakeSearchEngines engines;
     engines.setTag(c.wireDomain, "7");
@@ -125,7 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
         DomainCase{"chinese", u"\u4E2D\u6587.cn", "%E4%B8%AD%E6%96%87.cn", u"7K2010-1-1"},
         // The snapshot marker is ">/", found where the page shows the empty domain.
         DomainCase{"empty", u"", "", u"7K2010-1-1"},
-        DomainCase{"with_scheme", u"http://example.com", "http://example.com", u"7K2010-1-1"}),
+        DomainCase{"with_scheme", u"http://example.com", "http://example.com", u"7K2010-1-1"},
+        // URL syntax in the text stays data: the servers get the whole text, and the snapshot
+        // marker holds the text itself.
+        DomainCase{"hash", u"a#b.com", "a%23b.com", u"7K2010-1-1"},
+        DomainCase{"ampersand", u"a&wd=x", "a%26wd=x", u"7K2010-1-1"},
+        DomainCase{"percent_and_plus", u"a%zz+b", "a%25zz%2Bb", u"7K2010-1-1"}),
     [](const auto& info) { return info.param.name; });
 
 struct RefusedCase {

@@ -132,8 +132,9 @@ void LinksTest::eachControlOpensItsPage() {
     QVERIFY(notices().isEmpty());
 }
 
-// The box's text is appended as typed; only what a URL cannot hold is percent-encoded, as the
-// fetch sends it (UTF-8 bytes, upper-case hex). A null text keeps the box as the window starts.
+// The box's text is appended as the query run appends it: as data, with what a query value cannot
+// hold percent-encoded (UTF-8 bytes, upper-case hex). A null text keeps the box as the window
+// starts.
 void LinksTest::domainTextGoesInAsTyped_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("control");
@@ -152,10 +153,13 @@ void LinksTest::domainTextGoesInAsTyped_data() {
     QTest::newRow("scheme and path")
         << "https://www.example.com/a"
         << "lso_res" << QByteArray("http://soso.test/q?w=site%3Ahttps://www.example.com/a");
-    QTest::newRow("case and escapes kept")
+    QTest::newRow("case kept, a percent sign is data")
         << "Site%3AExample.COM"
         << "lg_res"
-        << QByteArray("http://google-hk.test/search?hl=zh-CN&q=site%3ASite%3AExample.COM");
+        << QByteArray("http://google-hk.test/search?hl=zh-CN&q=site%3ASite%253AExample.COM");
+    QTest::newRow("fragment and parameter marks are data")
+        << "a#b&c=d?e+f"
+        << "lb_res" << QByteArray("http://baidu.test/s?wd=site%3Aa%23b%26c=d%3Fe%2Bf");
 }
 
 void LinksTest::domainTextGoesInAsTyped() {
