@@ -18,6 +18,7 @@ test_packages=(
     libcpp-httplib-dev   # the local HTTP server of the network tests
     xvfb xauth xdotool x11-utils imagemagick
     openbox metacity xfwm4   # real window managers for the X11 tests
+    xclip                # the X clipboard, read and offered by the input tests
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
 )
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <vector>
 
 #include "window/click_label.h"
 #include "window/held_input_run.h"
@@ -92,19 +93,26 @@ void Form1::Form1_Load() {
 }
 
 void Form1::Command1_Click() {
-    // Input waits while a run goes on, so only a direct call can get here during a run.
-    if (queryRunning_)
+    // A press of Command1 or of Enter made during a run reaches here only after the run, with the
+    // input held back during it: it is dropped, not run in turn.
+    if (queryRunning_ || ending_)
         return;
     queryRunning_ = true;
     const std::u16string domain = Text1->text().toStdU16String();
-    runHoldingInput([&] {
+    InputHold heldInput(
+        [this](QWindow* window, const QEvent& event) { return isCloseMarkInput(window, event); });
+    const bool finished = runBeside([&](std::stop_token stop) {
         engine::runQuery(
             domain, settings_,
-            [this](std::span<const engine::LabelValue> group) {
-                runOnThreadOf(this, [&] { showResults(group); });
+            [this, stop](std::span<const engine::LabelValue> group) {
+                std::vector<engine::LabelValue> values(group.begin(), group.end());
+                runOnThreadOf(
+                    this, [this, values = std::move(values)] { showResults(values); }, stop);
             },
-            fetch_);
+            fetch_, stop);
     });
+    if (finished && !ending_)
+        heldInput.release();
     queryRunning_ = false;
 }
 

@@ -19,12 +19,44 @@ const engine::QueryRow* rowOf(const std::string& target) {
     return best;
 }
 
+// The path and query of a request target; a client that takes this site for its HTTP proxy sends
+// the whole URL ("http://host/path?query").
+std::string originForm(const std::string& target) {
+    if (!target.starts_with("http://"))
+        return target;
+    const std::size_t path = target.find('/', std::string_view("http://").size());
+    return path == std::string::npos ? "/" : target.substr(path);
+}
+
 std::string inCodePage936(const std::u16string& text) {
     QStringEncoder encoder("GBK");
     return QByteArray(encoder.encode(QString::fromStdU16String(text))).toStdString();
 }
 
+std::u16string u16(const char* text) {
+    return QString::fromUtf8(text).toStdU16String();
+}
+
 }  // namespace
+
+std::map<engine::Label, std::u16string> sampleValues() {
+    using engine::Label;
+    return {
+        {Label::lb_res, u16("1,111")},
+        {Label::lg_res, u16("2,222")},
+        {Label::ly_res, u16("333")},
+        {Label::ls_res, u16("4,444")},
+        {Label::lso_res, u16("5,555")},
+        {Label::lbf_res, u16("66")},
+        {Label::lgf_res, u16("777")},
+        {Label::lyf_res, u16("8,888")},
+        {Label::lsf_res, u16("99")},
+        {Label::lsof_res, u16("1,010")},
+        {Label::lpr, u16("6")},
+        {Label::lbalexa, u16("123,456")},
+        {Label::bl_kz, u16("2010-10-10:www.example.com/a/very/long/snapshot/line/of/the/page")},
+    };
+}
 
 FixtureSite::FixtureSite(std::map<engine::Label, std::u16string> values)
     : values_(std::move(values)),
@@ -32,7 +64,7 @@ FixtureSite::FixtureSite(std::map<engine::Label, std::u16string> values)
           [this](httplib::Server& server) {
               server.Get(".*",
                          [this](const httplib::Request& request, httplib::Response& response) {
-                             response.set_content(pageFor(request.target), "text/html");
+                             response.set_content(pageFor(originForm(request.target)), "text/html");
                          });
           },
           &log_) {}

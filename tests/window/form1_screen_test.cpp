@@ -86,29 +86,6 @@ bool runTool(const QString& command) {
     return std::system(qPrintable("timeout 10 " + command + " >/dev/null 2>&1")) == 0;
 }
 
-std::u16string u16(const char* text) {
-    return QString::fromUtf8(text).toStdU16String();
-}
-
-// Values the fixture site serves, one per result label, all different.
-std::map<Label, std::u16string> fixtureValues() {
-    return {
-        {Label::lb_res, u16("1,111")},
-        {Label::lg_res, u16("2,222")},
-        {Label::ly_res, u16("333")},
-        {Label::ls_res, u16("4,444")},
-        {Label::lso_res, u16("5,555")},
-        {Label::lbf_res, u16("66")},
-        {Label::lgf_res, u16("777")},
-        {Label::lyf_res, u16("8,888")},
-        {Label::lsf_res, u16("99")},
-        {Label::lsof_res, u16("1,010")},
-        {Label::lpr, u16("6")},
-        {Label::lbalexa, u16("123,456")},
-        {Label::bl_kz, u16("2010-10-10:www.example.com/a/very/long/snapshot/line/of/the/page")},
-    };
-}
-
 }  // namespace
 
 class Form1ScreenTest : public QObject {
@@ -121,7 +98,7 @@ class Form1ScreenTest : public QObject {
     void startedWindowShowsItsPaintedRegions();
     void startedWindowShowsTextsOfItsControls();
     void queryDrawsEachResultInsideItsBox();
-    void heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting();
+    void heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsRunStarts();
 
   private:
     // A shown, active window for `settings`; fetches with getdata, opened pages only noted.
@@ -234,7 +211,7 @@ void Form1ScreenTest::startedWindowShowsTextsOfItsControls() {
 }
 
 void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
-    FixtureSite site(fixtureValues());
+    FixtureSite site(window_test::sampleValues());
     const auto form = showForm(site.settings());
     form->Text1->setText("example.com");
     const QImage before = windowPart(grabScreen(), *form);
@@ -245,7 +222,7 @@ void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
     saveForALook(after, "window-with-results.png");
     QCOMPARE(site.targets().size(), std::size_t(engine::kRowCount));
 
-    for (const auto& [label, value] : fixtureValues()) {
+    for (const auto& [label, value] : window_test::sampleValues()) {
         ClickLabel* shown = form->resultLabel(label);
         QCOMPARE(shown->text(), QString::fromStdU16String(value));
         QCOMPARE(shown->accessibleName(), shown->text());
@@ -279,8 +256,8 @@ void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
     QCOMPARE(differingPixels(before, after, QRect(0, 200, 499, 42)), 0);
 }
 
-void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting() {
-    FixtureSite site(fixtureValues());
+void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsRunStarts() {
+    FixtureSite site(window_test::sampleValues());
     site.holdRow(6);
     const auto form = showForm(site.settings());
     form->Text1->setText("example.com");
@@ -364,11 +341,16 @@ void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting() {
     QCOMPARE(during.requestsAfterDirectCall, std::size_t(6));
     QCOMPARE(requestsOfFirstRun, std::size_t(engine::kRowCount));
 
-    // After the run it is handled in order: Tab, "a", "b" into Text1, then the click starts a
-    // second run with the domain as typed.
-    QTRY_COMPARE_WITH_TIMEOUT(site.targets().size(), std::size_t(2 * engine::kRowCount), 15000);
+    // After the run it is handled in order: Tab, "a", "b" into Text1. The click on Command1 made
+    // during the run is a press of a run start: it is dropped, and no second run follows.
+    QTRY_VERIFY_WITH_TIMEOUT(form->Text1->text().endsWith("ab"), 5000);
+    QTest::qWait(500);
+    QCOMPARE(site.targets().size(), std::size_t(engine::kRowCount));
+    // A click given after the run starts the next one, with the domain as typed.
     const std::string typed = form->Text1->text().toStdString();
-    QVERIFY2(typed.ends_with("ab"), typed.c_str());
+    QVERIFY(runTool(
+        QString("xdotool mousemove --sync %1 %2 click 1").arg(command1.x() + 1).arg(command1.y())));
+    QTRY_COMPARE_WITH_TIMEOUT(site.targets().size(), std::size_t(2 * engine::kRowCount), 15000);
     const std::vector<std::string> targets = site.targets();
     for (std::size_t i = engine::kRowCount; i < targets.size(); ++i)
         QVERIFY2(targets[i].ends_with(typed), targets[i].c_str());

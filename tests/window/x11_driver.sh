@@ -26,3 +26,11 @@ window_position() {
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "$X $Y"
 }
+
+# Left click at point ($1,$2) of the window whose id is in $wid.
+click_at() {
+    local x y
+    read -r x y <<<"$(window_position "$wid")"
+    # No --sync: it would wait for a motion that never comes when the pointer is already there.
+    xdotool mousemove $((x + $1)) $((y + $2)) click 1
+}

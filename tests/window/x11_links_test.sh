@@ -50,13 +50,6 @@ stop() {
     pid=
 }
 
-# Left click at window point ($1,$2).
-click_at() {
-    local x y
-    read -r x y <<<"$(window_position "$wid")"
-    # No --sync: it would wait for a motion that never comes when the pointer is already there.
-    xdotool mousemove $((x + $1)) $((y + $2)) click 1
-}
 
 click_lb_res() { click_at 112 124; }
 
