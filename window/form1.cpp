@@ -11,6 +11,7 @@
 
 #include "window/click_label.h"
 #include "window/held_input_run.h"
+#include "window/one_line_edits.h"
 #include "window/picture_box.h"
 #include "window/task_bar.h"
 
@@ -48,6 +49,7 @@ void Form1::wireEvents() {
                 [this, row] { countLabel_Click(row); });
     // Text1's clicks and key presses are seen on their way to the box, not taken from it.
     Text1->installEventFilter(this);
+    keepEditsOnOneLine(Text1);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
