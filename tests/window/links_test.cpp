@@ -96,6 +96,8 @@ class LinksTest : public QObject {
     void domainTextGoesInAsTyped_data();
     void domainTextGoesInAsTyped();
     void everyClickLaunchesOnce();
+    void aDoubleClickLaunchesOnce_data();
+    void aDoubleClickLaunchesOnce();
     void clickAfterQueryUsesTheBoxAsItIsNow();
     void otherLabelsOpenNothing_data();
     void otherLabelsOpenNothing();
@@ -191,6 +193,30 @@ void LinksTest::everyClickLaunchesOnce() {
     QCOMPARE(window.opened[1], window.opened[0]);
     QCOMPARE(window.opened[2].toEncoded(), "http://banner.test/");
     QCOMPARE(window.opened[3], window.opened[2]);
+}
+
+void LinksTest::aDoubleClickLaunchesOnce_data() {
+    QTest::addColumn<QString>("control");
+    for (const char* name : {"lb_res", "lso_res", "Label2", "Picture1"})
+        QTest::newRow(name) << name;
+}
+
+// The second press of a double click is no click.
+void LinksTest::aDoubleClickLaunchesOnce() {
+    QFETCH(QString, control);
+    LinkWindow window;
+    window.form.Text1->setText("example.com");
+    auto* widget = window.form.findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr);
+
+    // Through the window, as the window system gives it: press, release, press, release.
+    QTest::mouseDClick(window.form.windowHandle(), Qt::LeftButton, {},
+                       widget->mapTo(&window.form, widget->rect().center()));
+    QCOMPARE(int(window.opened.size()), 1);
+    // A click after it is a click again.
+    window.click(control.toLatin1().constData());
+    QCOMPARE(int(window.opened.size()), 2);
+    QCOMPARE(window.opened[1], window.opened[0]);
 }
 
 // A real query against a local server fills lb_res; the text is then changed without a new query,
