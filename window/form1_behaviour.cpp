@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <vector>
 
 #include "window/click_label.h"
 #include "window/form1.h"
@@ -103,8 +104,19 @@ void Form1::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Form1::snapOntoScreen(QPoint pointer) {
-    // The screen the window was dropped on: the one under the pointer.
+    // The screen the window was dropped on: the one under the pointer; with the pointer in a gap
+    // that no monitor covers, the one the window lies on most; the primary one when it lies on
+    // none either.
     QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (screen == nullptr) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        std::vector<window::Rect> areas;
+        for (const QScreen* each : screens)
+            areas.push_back(rectOf(each->geometry()));
+        const int most = window::mostOverlapped(rectOf(frameGeometry()), areas);
+        if (most >= 0)
+            screen = screens.at(most);
+    }
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
