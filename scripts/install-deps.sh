@@ -19,6 +19,7 @@ test_packages=(
     xvfb xauth xdotool x11-utils imagemagick
     openbox metacity xfwm4   # real window managers for the X11 tests
     xclip                # the X clipboard, read and offered by the input tests
+    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0   # the AT-SPI test's session and bus
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
 )
 

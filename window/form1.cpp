@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <vector>
 
+#include "window/accessible_controls.h"
 #include "window/click_label.h"
 #include "window/held_input_run.h"
 #include "window/one_line_edits.h"
@@ -28,8 +29,10 @@ Form1::Form1(const engine::Settings& settings, engine::FetchFunction fetch,
     setObjectName("Form1");
     setWindowTitle(QString());
     setFixedSize(499, 242);
+    installAccessibleControls();
     createControls();
     wireEvents();
+    nameForScreenReaders();
     // A normal window (the window manager gives it the focus as to any other), but with no task
     // bar button.
     keepOffTaskBar(this);

@@ -90,6 +90,8 @@ class Form1 : public QWidget {
   private:
     void createControls();
     void wireEvents();
+    // Names the window, Text1 and Picture1 after the painted texts that label them.
+    void nameForScreenReaders();
     // Ends the program at once, also while a query run waits for the network: the run is
     // abandoned and input held for it is dropped.
     void endProgram();

@@ -4,6 +4,7 @@
 
 #include "window/click_tracker.h"
 
+#include <QMetaMethod>
 #include <QPixmap>
 #include <QWidget>
 
@@ -15,6 +16,11 @@ class PictureBox : public QWidget {
 
     void setPicture(const QPixmap& picture);
     const QPixmap& picture() const { return picture_; }
+
+    // True when a handler takes the box's clicks.
+    bool answersClicks() const {
+        return isSignalConnected(QMetaMethod::fromSignal(&PictureBox::clicked));
+    }
 
   signals:
     // A left press and release, both inside the box.

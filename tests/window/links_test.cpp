@@ -1,5 +1,6 @@
 // The window's links: which control opens which page, the URL exactly as the browser gets it,
 // and what a failed launch does. A recording opener stands where the desktop's browser would be.
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -65,6 +66,11 @@ struct LinkWindow {
     Launch launch = Launch::Opens;
     Form1 form;
 };
+
+QAccessibleActionInterface* accessibleActions(QWidget* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    return accessible ? accessible->actionInterface() : nullptr;
+}
 
 // The visible failure notices; the tests close them, so none outlives its test.
 QList<QMessageBox*> notices() {
@@ -132,6 +138,15 @@ void LinksTest::eachControlOpensItsPage() {
     QVERIFY(window.opened[0].isValid());
     QCOMPARE(window.opened[0].toEncoded(), url);
     QVERIFY(notices().isEmpty());
+
+    // A screen reader's press action does what the click does.
+    QAccessibleActionInterface* actions =
+        accessibleActions(window.form.findChild<QWidget*>(control));
+    QVERIFY(actions != nullptr);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(int(window.opened.size()), 2);
+    QCOMPARE(window.opened[1], window.opened[0]);
 }
 
 // The box's text is appended as the query run appends it: as data, with what a query value cannot
@@ -266,6 +281,10 @@ void LinksTest::otherLabelsOpenNothing() {
     window.form.findChild<ClickLabel*>(control)->setResultText("12,345");
 
     window.click(control.toLatin1().constData());
+    QAccessibleActionInterface* actions =
+        accessibleActions(window.form.findChild<QWidget*>(control));
+    QVERIFY(actions == nullptr ||
+            !actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
 
     QVERIFY(window.opened.empty());
     QVERIFY(notices().isEmpty());
