@@ -27,6 +27,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # so is named here; the Song-style face is for the Chinese text; every link opens through
 # xdg-open.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), fonts-arphic-uming")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.87.0), fonts-arphic-uming")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 include(CPack)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,8 @@ class FetchError : public std::runtime_error {
 };
 
 // Fetches `url` (UTF-8) with one synchronous GET and returns its body decoded with
-// decodeCp936 and stripped with strStrip. Throws FetchError when the fetch fails.
-std::u16string getdata(const std::string& url);
+// decodeCp936 and stripped with strStrip. Throws FetchError when the fetch fails, and as soon as
+// `stop` is requested, from any thread, while it waits for the network.
+std::u16string getdata(const std::string& url, std::stop_token stop = {});
 
 }  // namespace engine

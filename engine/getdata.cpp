@@ -1,16 +1,19 @@
 #include "engine/engine.h"
 #include "engine/http_request.h"
 
+#include <utility>
+
 namespace engine {
 
-std::u16string getdata(const std::string& url) {
-    return getdataWithin(url, HttpLimits{});
+std::u16string getdata(const std::string& url, std::stop_token stop) {
+    return getdataWithin(url, HttpLimits{}, std::move(stop));
 }
 
-std::u16string getdataWithin(const std::string& url, const HttpLimits& limits) {
+std::u16string getdataWithin(const std::string& url, const HttpLimits& limits,
+                             std::stop_token stop) {
     HttpRequest request(limits);
     request.open("GET", url, false);
-    request.send();
+    request.send(std::move(stop));
     // The body decoded with decodeCp936 and stripped with strStrip, done in one pass: the same
     // text without the decoded page in between.
     return decodeCp936Stripped(request.responseBody());

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <stdexcept>
+#include <stop_token>
 
 #include "engine/engine.h"
 #include "engine/libcurl.h"
@@ -33,6 +35,66 @@ void setOption(CURL* handle, CURLoption option, auto value) {
         throw FetchError(libcurl().easy_strerror(result));
     }
 }
+
+// The result libcurl gives a transfer that its caller ended; a stopped transfer reports it too.
+constexpr CURLcode kStopped = CURLE_ABORTED_BY_CALLBACK;
+
+// One easy handle driven through a multi handle of its own, so that its waits for the network can
+// be woken from another thread. The multi handle holds nothing else and goes with the transfer,
+// its connections with it.
+class StoppableTransfer {
+  public:
+    explicit StoppableTransfer(CURL* easy) : easy_(easy), multi_(libcurl().multi_init()) {
+        if (!multi_) {
+            throw FetchError("could not create a libcurl multi handle");
+        }
+        check(libcurl().multi_add_handle(multi_.get(), easy_));
+    }
+    ~StoppableTransfer() { libcurl().multi_remove_handle(multi_.get(), easy_); }
+    StoppableTransfer(const StoppableTransfer&) = delete;
+    StoppableTransfer& operator=(const StoppableTransfer&) = delete;
+
+    // Runs the transfer to its end and gives its result, or kStopped as soon as `stop` is
+    // requested.
+    CURLcode run(const std::stop_token& stop) {
+        const std::stop_callback wake(stop, [this] { libcurl().multi_wakeup(multi_.get()); });
+        for (;;) {
+            if (stop.stop_requested()) {
+                // A name lookup still running on its own thread is left behind, not waited for.
+                libcurl().easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
+                return kStopped;
+            }
+            int running = 0;
+            check(libcurl().multi_perform(multi_.get(), &running));
+            if (running == 0) {
+                break;
+            }
+            // libcurl shortens the wait to its own next timeout; the wakeup cuts it short.
+            check(libcurl().multi_poll(multi_.get(), nullptr, 0, 1000, nullptr));
+        }
+        int queued = 0;
+        while (const CURLMsg* message = libcurl().multi_info_read(multi_.get(), &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
+                return message->data.result;
+            }
+        }
+        throw FetchError("libcurl ended the transfer without a result");
+    }
+
+  private:
+    struct MultiHandleDeleter {
+        void operator()(CURLM* multi) const { libcurl().multi_cleanup(multi); }
+    };
+
+    static void check(CURLMcode result) {
+        if (result != CURLM_OK) {
+            throw FetchError(libcurl().multi_strerror(result));
+        }
+    }
+
+    CURL* easy_;
+    std::unique_ptr<CURLM, MultiHandleDeleter> multi_;
+};
 
 }  // namespace
 
@@ -76,18 +138,21 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     opened_ = true;
 }
 
-void HttpRequest::send() {
+void HttpRequest::send(std::stop_token stop) {
     if (!opened_) {
         throw std::logic_error("HttpRequest::send before open");
     }
     body_.clear();
     bodyTooLarge_ = false;
     errorText_[0] = '\0';
-    const CURLcode result = libcurl().easy_perform(handle_.get());
+    const CURLcode result = StoppableTransfer(handle_.get()).run(stop);
     if (result == CURLE_OK) {
         return;
     }
     body_.clear();
+    if (result == kStopped && stop.stop_requested()) {
+        throw FetchError("the fetch was stopped before its response had arrived");
+    }
     if (bodyTooLarge_) {
         throw FetchError("response body larger than " + std::to_string(limits_.maxBodyBytes) +
                          " bytes");

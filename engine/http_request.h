@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,8 @@ class HttpRequest {
 
     // Performs the exchange and returns when the whole response body has arrived.
     // Throws FetchError with libcurl's message when it fails; std::logic_error before open.
-    void send();
+    // A stop requested on `stop` (from any thread) ends the wait at once with a FetchError.
+    void send(std::stop_token stop = {});
 
     // The raw body bytes of the response, after content decoding. Empty before send.
     const std::string& responseBody() const { return body_; }
@@ -60,6 +62,7 @@ class HttpRequest {
 };
 
 // getdata with other bounds than the layer's own: for callers that must give up sooner.
-std::u16string getdataWithin(const std::string& url, const HttpLimits& limits);
+std::u16string getdataWithin(const std::string& url, const HttpLimits& limits,
+                             std::stop_token stop = {});
 
 }  // namespace engine

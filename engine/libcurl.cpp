@@ -33,9 +33,17 @@ Libcurl open() {
     resolve(library, "curl_easy_init", functions.easy_init);
     resolve(library, "curl_easy_cleanup", functions.easy_cleanup);
     resolve(library, "curl_easy_setopt", functions.easy_setopt);
-    resolve(library, "curl_easy_perform", functions.easy_perform);
     resolve(library, "curl_easy_getinfo", functions.easy_getinfo);
     resolve(library, "curl_easy_strerror", functions.easy_strerror);
+    resolve(library, "curl_multi_init", functions.multi_init);
+    resolve(library, "curl_multi_cleanup", functions.multi_cleanup);
+    resolve(library, "curl_multi_add_handle", functions.multi_add_handle);
+    resolve(library, "curl_multi_remove_handle", functions.multi_remove_handle);
+    resolve(library, "curl_multi_perform", functions.multi_perform);
+    resolve(library, "curl_multi_poll", functions.multi_poll);
+    resolve(library, "curl_multi_wakeup", functions.multi_wakeup);
+    resolve(library, "curl_multi_info_read", functions.multi_info_read);
+    resolve(library, "curl_multi_strerror", functions.multi_strerror);
     return functions;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -56,8 +57,9 @@ extern const std::u16string_view kSnapshotEnd;
 // The PageRank lookup's no-value message; a PageRank equal to it is shown as "0".
 extern const std::u16string_view kNoPageRankMessage;
 
-// "http://" + the row's host + the row's prefix + the domain text unchanged, as UTF-8.
-// `row` is 1..12.
+// "http://" + the row's host + the row's prefix + the domain text as query data
+// (encodeQueryData): an ordinary domain stands as typed, while "#", "&", "%", "?", "+", blanks and
+// non-ASCII characters are percent-encoded, so the text stays one value. `row` is 1..12.
 std::string queryUrl(int row, std::u16string_view domain, const Settings& settings);
 
 struct LabelValue {
@@ -65,14 +67,16 @@ struct LabelValue {
     std::u16string text;
 };
 
-using FetchFunction = std::function<std::u16string(const std::string& url)>;
+// Fetches one URL, as getdata does; gives up with an exception once `stop` is requested.
+using FetchFunction = std::function<std::u16string(const std::string& url, std::stop_token stop)>;
 // Receives each group of results as soon as it is complete: rows 1-5, rows 6-10, then
 // lpr, lbalexa and bl_kz.
 using ResultSink = std::function<void(std::span<const LabelValue> group)>;
 
 // One whole query run for `domain`. Never throws: a failing fetch or sink leaves only its
-// own values empty and the run goes on.
+// own values empty and the run goes on. A stop requested on `stop` abandons the run: the fetch
+// under way is handed the stop, and no further fetch is made and no further group handed on.
 void runQuery(std::u16string_view domain, const Settings& settings, const ResultSink& sink,
-              const FetchFunction& fetch = getdata);
+              const FetchFunction& fetch = getdata, std::stop_token stop = {});
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The query run: twelve fetches one after another, thirteen cuts, the PageRank rule, and the
 // results handed on in three groups. Every step stands alone: whatever one step throws leaves
-// only that step's target as it was, and the run goes on; nothing is reported.
+// only that step's target as it was, and the run goes on; nothing is reported. Once its stop is
+// requested, the run fetches and hands on nothing more.
 #include <array>
 #include <string>
 #include <utility>
@@ -23,8 +24,12 @@ void attempt(Step&& step) noexcept {
 class QueryRun {
   public:
     QueryRun(std::u16string_view domain, const Settings& settings, const ResultSink& sink,
-             const FetchFunction& fetch)
-        : domain_(domain), settings_(settings), sink_(sink), fetch_(fetch) {}
+             const FetchFunction& fetch, std::stop_token stop)
+        : domain_(domain),
+          settings_(settings),
+          sink_(sink),
+          fetch_(fetch),
+          stop_(std::move(stop)) {}
 
     void run() {
         fetchAndCut(1);
@@ -63,8 +68,11 @@ class QueryRun {
     // The fetch and the cut of one row are two steps: a failed fetch leaves the page empty,
     // and the cut of an empty page gives the empty text.
     void fetchAndCut(int row) {
+        if (stop_.stop_requested()) {
+            return;
+        }
         const QueryRow& query = queryTable()[static_cast<std::size_t>(row - 1)];
-        attempt([&] { page(row) = fetch_(queryUrl(row, domain_, settings_)); });
+        attempt([&] { page(row) = fetch_(queryUrl(row, domain_, settings_), stop_); });
         attempt([&] { value(query.label) = strCut(page(row), query.start, query.end); });
         if (row != 1) {  // page 1 serves one more cut
             release(row);
@@ -76,6 +84,9 @@ class QueryRun {
 
     template <std::size_t N>
     void show(const Label (&labels)[N]) {
+        if (stop_.stop_requested()) {
+            return;
+        }
         attempt([&] {
             std::array<LabelValue, N> group;
             for (std::size_t i = 0; i < N; ++i) {
@@ -89,6 +100,7 @@ class QueryRun {
     const Settings& settings_;
     const ResultSink& sink_;
     const FetchFunction& fetch_;
+    const std::stop_token stop_;
     std::array<std::u16string, kRowCount> pages_{};
     std::array<std::u16string, kLabelCount> values_{};
 };
@@ -96,8 +108,8 @@ class QueryRun {
 }  // namespace
 
 void runQuery(std::u16string_view domain, const Settings& settings, const ResultSink& sink,
-              const FetchFunction& fetch) {
-    attempt([&] { QueryRun(domain, settings, sink, fetch).run(); });
+              const FetchFunction& fetch, std::stop_token stop) {
+    attempt([&] { QueryRun(domain, settings, sink, fetch, std::move(stop)).run(); });
 }
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "engine/query.h"
-#include "engine/utf8.h"
+#include "engine/url_encoding.h"
 
 namespace engine {
 
@@ -75,7 +75,8 @@ std::string queryUrl(int row, std::u16string_view domain, const Settings& settin
         throw std::out_of_range("query table row " + std::to_string(row));
     }
     const QueryRow& query = kQueryTable[static_cast<std::size_t>(row - 1)];
-    return "http://" + hostOf(query.role, settings) + std::string(query.prefix) + toUtf8(domain);
+    return "http://" + hostOf(query.role, settings) + std::string(query.prefix) +
+           encodeQueryData(domain);
 }
 
 }  // namespace engine

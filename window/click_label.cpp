@@ -45,8 +45,8 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double click counts as a press of its own.
-    mousePressEvent(event);
+    // The second press of a double click is no press: a double click is one click.
+    event->accept();
 }
 
 void ClickLabel::mouseMoveEvent(QMouseEvent* event) {

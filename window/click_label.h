@@ -4,6 +4,7 @@
 #include "window/click_tracker.h"
 
 #include <QLabel>
+#include <QMetaMethod>
 
 class ClickLabel : public QLabel {
     Q_OBJECT
@@ -13,6 +14,11 @@ class ClickLabel : public QLabel {
 
     // Sets the text shown and the accessible name that screen readers read with it.
     void setResultText(const QString& text);
+
+    // True when a handler takes the label's clicks.
+    bool answersClicks() const {
+        return isSignalConnected(QMetaMethod::fromSignal(&ClickLabel::clicked));
+    }
 
   signals:
     // A left press and release, both inside the box.

@@ -7,10 +7,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <vector>
 
+#include "window/accessible_controls.h"
 #include "window/artwork.h"
 #include "window/click_label.h"
 #include "window/held_input_run.h"
+#include "window/one_line_edits.h"
 #include "window/picture_box.h"
 #include "window/task_bar.h"
 
@@ -27,8 +30,10 @@ Form1::Form1(const engine::Settings& settings, engine::FetchFunction fetch,
     setObjectName("Form1");
     setWindowTitle(QString());
     setFixedSize(499, 242);
+    installAccessibleControls();
     createControls();
     wireEvents();
+    nameForScreenReaders();
     // A normal window (the window manager gives it the focus as to any other), but with no task
     // bar button.
     keepOffTaskBar(this);
@@ -48,6 +53,7 @@ void Form1::wireEvents() {
                 [this, row] { countLabel_Click(row); });
     // Text1's clicks and key presses are seen on their way to the box, not taken from it.
     Text1->installEventFilter(this);
+    keepEditsOnOneLine(Text1);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
@@ -94,19 +100,26 @@ void Form1::Form1_Load() {
 }
 
 void Form1::Command1_Click() {
-    // Input waits while a run goes on, so only a direct call can get here during a run.
-    if (queryRunning_)
+    // A press of Command1 or of Enter made during a run reaches here only after the run, with the
+    // input held back during it: it is dropped, not run in turn.
+    if (queryRunning_ || ending_)
         return;
     queryRunning_ = true;
     const std::u16string domain = Text1->text().toStdU16String();
-    runHoldingInput([&] {
+    InputHold heldInput(
+        [this](QWindow* window, const QEvent& event) { return isCloseMarkInput(window, event); });
+    const bool finished = runBeside([&](std::stop_token stop) {
         engine::runQuery(
             domain, settings_,
-            [this](std::span<const engine::LabelValue> group) {
-                runOnThreadOf(this, [&] { showResults(group); });
+            [this, stop](std::span<const engine::LabelValue> group) {
+                std::vector<engine::LabelValue> values(group.begin(), group.end());
+                runOnThreadOf(
+                    this, [this, values = std::move(values)] { showResults(values); }, stop);
             },
-            fetch_);
+            fetch_, stop);
     });
+    if (finished && !ending_)
+        heldInput.release();
     queryRunning_ = false;
 }
 

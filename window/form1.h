@@ -13,6 +13,7 @@
 #include "window/surface_drag.h"
 
 class QLineEdit;
+class QWindow;
 class QPushButton;
 class ClickLabel;
 class PictureBox;
@@ -82,10 +83,19 @@ class Form1 : public QWidget {
 
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the window, by the close mark or by the window manager, ends the program.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void createControls();
     void wireEvents();
+    // Names the window, Text1 and Picture1 after the painted texts that label them.
+    void nameForScreenReaders();
+    // Ends the program at once, also while a query run waits for the network: the run is
+    // abandoned and input held for it is dropped.
+    void endProgram();
+    // True for a mouse event on the close mark, which goes through even while input is held.
+    bool isCloseMarkInput(QWindow* window, const QEvent& event) const;
     // Writes one group of results into their labels and paints them at once.
     void showResults(std::span<const engine::LabelValue> group);
     // Puts the window back onto the screen under `pointer` (global) when a tenth or more of it
@@ -95,7 +105,10 @@ class Form1 : public QWidget {
     engine::Settings settings_;
     engine::FetchFunction fetch_;
     BrowserOpener openBrowser_;
+    // From the start of a run until the input held during it has been handed on; a run start
+    // (Command1, Enter in Text1) meanwhile is dropped.
     bool queryRunning_ = false;
+    bool ending_ = false;
     bool text1Pressed_ = false;
     window::SurfaceDrag surfaceDrag_;  // a left press on the surface moving the window
 };

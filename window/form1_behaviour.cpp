@@ -1,10 +1,13 @@
 // Form1's own behaviour: the hint in Text1, Enter in Text1, the close mark, moving the window.
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <vector>
 
+#include "window/click_label.h"
 #include "window/form1.h"
 #include "window/form1_texts.h"
 #include "window/snap.h"
@@ -50,8 +53,33 @@ void Form1::Text1_KeyPress(int keyCode) {
 
 void Form1::Label1_Click() {
     close();
-    // End the program even while a notice of a failed browser launch is still open.
+    endProgram();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    endProgram();
+}
+
+void Form1::endProgram() {
+    ending_ = true;
+    // Leaves every event loop, a query run's wait included, also while a notice of a failed
+    // browser launch is still open.
     QCoreApplication::exit(0);
+}
+
+bool Form1::isCloseMarkInput(QWindow* window, const QEvent& event) const {
+    if (window != windowHandle())
+        return false;
+    switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return childAt(static_cast<const QMouseEvent&>(event).position().toPoint()) ==
+                   static_cast<QWidget*>(Label1);
+        default:
+            return false;
+    }
 }
 
 void Form1::mousePressEvent(QMouseEvent* event) {
@@ -76,8 +104,19 @@ void Form1::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Form1::snapOntoScreen(QPoint pointer) {
-    // The screen the window was dropped on: the one under the pointer.
+    // The screen the window was dropped on: the one under the pointer; with the pointer in a gap
+    // that no monitor covers, the one the window lies on most; the primary one when it lies on
+    // none either.
     QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (screen == nullptr) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        std::vector<window::Rect> areas;
+        for (const QScreen* each : screens)
+            areas.push_back(rectOf(each->geometry()));
+        const int most = window::mostOverlapped(rectOf(frameGeometry()), areas);
+        if (most >= 0)
+            screen = screens.at(most);
+    }
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)

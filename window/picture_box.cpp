@@ -29,7 +29,8 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    mousePressEvent(event);
+    // The second press of a double click is no press: a double click is one click.
+    event->accept();
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event) {

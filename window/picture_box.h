@@ -5,6 +5,7 @@
 
 #include "window/click_tracker.h"
 
+#include <QMetaMethod>
 #include <QPixmap>
 #include <QWidget>
 
@@ -18,6 +19,11 @@ class PictureBox : public QWidget {
     void setPicture(const QString& artworkName);
     // The picture as the box paints it now.
     QPixmap picture() const;
+
+    // True when a handler takes the box's clicks.
+    bool answersClicks() const {
+        return isSignalConnected(QMetaMethod::fromSignal(&PictureBox::clicked));
+    }
 
   signals:
     // A left press and release, both inside the box.

@@ -2,6 +2,8 @@
 // pixels; no Qt, so the rule can be checked on its own.
 #pragma once
 
+#include <span>
+
 namespace window {
 
 struct Point {
@@ -28,5 +30,10 @@ int snapAxis(int position, int extent, int screenExtent);
 int snapLeft(const Rect& windowRect, const Rect& screen);
 // The vertical position snapped on `screen`; the window's left and width are not used.
 int snapTop(const Rect& windowRect, const Rect& screen);
+
+// The index in `screens` of the screen that `windowRect` covers most of its area on (the first
+// of equals), or -1 when it lies on none: where a window dropped in a gap between monitors
+// belongs.
+int mostOverlapped(const Rect& windowRect, std::span<const Rect> screens);
 
 }  // namespace window

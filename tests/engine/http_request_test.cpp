@@ -7,8 +7,11 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <future>
 #include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -419,6 +422,84 @@ TEST(Isolation, EachRequestOpensItsOwnConnectionAndSendsNoCookie) {
     const std::lock_guard lock(mutex);
     ASSERT_EQ(heads.size(), 2u);
     EXPECT_EQ(heads[1].find("Cookie:"), std::string::npos) << heads[1];
+}
+
+// ---- stopping a fetch ---------------------------------------------------------------------------
+
+struct StallCase {
+    std::string name;
+    std::string sentBeforeStalling;  // what the server writes after the request head, then waits
+    friend void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StoppedFetch : public testing::TestWithParam<StallCase> {};
+
+// The server stalls for longer than the default 30 s bound; a stop requested from another thread
+// while the fetch waits ends it at once, without a partial page, and its connection is closed.
+TEST_P(StoppedFetch, EndsAtOnceWithoutAPartialPageAndClosesItsConnection) {
+    std::promise<void> stalling;
+    std::future<void> stalled = stalling.get_future();
+    std::promise<std::chrono::steady_clock::time_point> closing;
+    std::future<std::chrono::steady_clock::time_point> closed = closing.get_future();
+    RawSocketServer server([&](int socket) {
+        readRequestHead(socket);
+        writeAll(socket, GetParam().sentBeforeStalling);
+        stalling.set_value();
+        waitForPeerClose(socket, 40s);
+        closing.set_value(std::chrono::steady_clock::now());
+    });
+    HttpRequest request;
+    request.open("GET", server.url("/page"), false);
+
+    std::stop_source stop;
+    std::chrono::steady_clock::time_point stopRequested;
+    std::thread stopper([&] {
+        if (stalled.wait_for(10s) == std::future_status::ready) {
+            std::this_thread::sleep_for(100ms);  // the fetch is back in its wait by now
+        }
+        stopRequested = std::chrono::steady_clock::now();
+        stop.request_stop();
+    });
+    EXPECT_THROW(request.send(stop.get_token()), FetchError);
+    const auto ended = std::chrono::steady_clock::now();
+    stopper.join();
+
+    EXPECT_EQ(request.responseBody(), "");
+    EXPECT_LT(ended - stopRequested, 500ms);
+    ASSERT_EQ(closed.wait_for(5s), std::future_status::ready);
+    EXPECT_LT(closed.get() - stopRequested, 1s);
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, StoppedFetch,
+    testing::Values(StallCase{"accepts_and_never_answers", ""},
+                    StallCase{"head_then_part_of_the_body",
+                              "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly this"},
+                    StallCase{
+                        "chunked_body_without_its_end",
+                        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nsome\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(StoppedFetch, AStopRequestedBeforeSendMakesNoConnection) {
+    RawSocketServer server = answering(withLength("ok"));
+    std::stop_source stop;
+    stop.request_stop();
+    HttpRequest request;
+    request.open("GET", server.url("/"), false);
+    EXPECT_THROW(request.send(stop.get_token()), FetchError);
+    // A good fetch afterwards is the first connection the server sees.
+    EXPECT_EQ(fetchBody(server.url("/")), "ok");
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST(StoppedFetch, AStopThatIsNeverRequestedChangesNothing) {
+    RawSocketServer server = answering(withLength(kPage));
+    std::stop_source stop;
+    HttpRequest request;
+    request.open("GET", server.url("/"), false);
+    request.send(stop.get_token());
+    EXPECT_EQ(request.responseBody(), kPage);
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 // the cuts, the PageRank rule and the three groups of results.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/query.h"
 #include "tests/engine/support/fake_engines.h"
+#include "tests/engine/support/local_server.h"
 
 namespace {
 
@@ -105,7 +109,7 @@ struct DomainCase {
 
 class QueryRunDomains : public testing::TestWithParam<DomainCase> {};
 
-TEST_P(QueryRunDomains, GoIntoEveryUrlAndTheSnapshotMarkerUnchanged) {
+TEST_P(QueryRunDomains, GoIntoEveryUrlAsDataAndIntoTheSnapshotMarkerUnchanged) {
     const DomainCase& c = GetParam();
     FakeSearchEngines engines;
     engines.setTag(c.wireDomain, "7");
@@ -125,7 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
         DomainCase{"chinese", u"\u4E2D\u6587.cn", "%E4%B8%AD%E6%96%87.cn", u"7K2010-1-1"},
         // The snapshot marker is ">/", found where the page shows the empty domain.
         DomainCase{"empty", u"", "", u"7K2010-1-1"},
-        DomainCase{"with_scheme", u"http://example.com", "http://example.com", u"7K2010-1-1"}),
+        DomainCase{"with_scheme", u"http://example.com", "http://example.com", u"7K2010-1-1"},
+        // URL syntax in the text stays data: the servers get the whole text, and the snapshot
+        // marker holds the text itself.
+        DomainCase{"hash", u"a#b.com", "a%23b.com", u"7K2010-1-1"},
+        DomainCase{"ampersand", u"a&wd=x", "a%26wd=x", u"7K2010-1-1"},
+        DomainCase{"percent_and_plus", u"a%zz+b", "a%25zz%2Bb", u"7K2010-1-1"}),
     [](const auto& info) { return info.param.name; });
 
 struct RefusedCase {
@@ -187,15 +196,16 @@ TEST(QueryRunFailures, AnyExceptionFromTheFetchEmptiesOnlyItsPage) {
     engines.setTag("example.com", "7");
     const std::string row1 = engines.settings().hostBaidu + "/s?wd=site%3A";
     const std::string row12 = engines.settings().hostWebmasterTools + "/tools/alexa.php";
-    const RunRecord record = runAndRecord(u"example.com", engines, [&](const std::string& url) {
-        if (url.find(row1) != std::string::npos) {
-            throw 42;  // not even an exception class
-        }
-        if (url.find(row12) != std::string::npos) {
-            throw std::bad_alloc();
-        }
-        return engine::getdata(url);
-    });
+    const RunRecord record =
+        runAndRecord(u"example.com", engines, [&](const std::string& url, std::stop_token) {
+            if (url.find(row1) != std::string::npos) {
+                throw 42;  // not even an exception class
+            }
+            if (url.find(row12) != std::string::npos) {
+                throw std::bad_alloc();
+            }
+            return engine::getdata(url);
+        });
     Values expected = taggedValues(u"7");
     expected["lb_res"] = u"";
     expected["bl_kz"] = u"";
@@ -278,6 +288,64 @@ TEST(QueryRunState, ASecondRunKeepsNothingOfTheFirst) {
     expected["lso_res"] = u"";
     expected["lsof_res"] = u"";
     EXPECT_EQ(second.values, expected);
+}
+
+// ---- an abandoned run ---------------------------------------------------------------------------
+
+// The fetch is handed the run's stop; once it is requested, no further row is fetched and no
+// further group is handed on, whatever the fetch does with it.
+TEST(QueryRunStop, AfterTheStopNoRowIsFetchedAndNoGroupHandedOn) {
+    for (const int stopAtRow : {1, 5, 6, 12}) {
+        SCOPED_TRACE("stop during row " + std::to_string(stopAtRow));
+        FakeSearchEngines engines;
+        std::stop_source stop;
+        std::vector<bool> handedTheRunsStop;
+        const engine::FetchFunction fetch = [&](const std::string& url, std::stop_token token) {
+            handedTheRunsStop.push_back(token == stop.get_token());
+            if (handedTheRunsStop.size() == static_cast<std::size_t>(stopAtRow)) {
+                stop.request_stop();
+            }
+            return engine::getdata(url, token);
+        };
+        std::size_t groups = 0;
+        engine::runQuery(
+            u"example.com", engines.settings(),
+            [&](std::span<const engine::LabelValue>) { ++groups; }, fetch, stop.get_token());
+        EXPECT_EQ(handedTheRunsStop, std::vector<bool>(static_cast<std::size_t>(stopAtRow), true));
+        // The fetch that saw the stop went out after it: nothing of it is on the wire.
+        EXPECT_EQ(engines.log().size(), static_cast<std::size_t>(stopAtRow - 1));
+        // Groups come after rows 5 and 10.
+        EXPECT_EQ(groups, static_cast<std::size_t>((stopAtRow - 1) / 5));
+    }
+}
+
+// With the real fetch against a host that accepts and never answers, a stop requested from
+// another thread ends the whole run at once, not after the fetch's 30 s.
+TEST(QueryRunStop, AStopEndsARunWaitingOnASilentHostAtOnce) {
+    test_support::RawSocketServer silent(
+        [](int socket) { test_support::waitForPeerClose(socket, std::chrono::seconds(40)); });
+    engine::Settings settings;
+    for (const Role role : {Role::Baidu, Role::GoogleHk, Role::GoogleCn, Role::YahooCn, Role::Sogou,
+                            Role::Soso, Role::WebmasterTools}) {
+        settings.*engine::hostField(role) = silent.host();
+    }
+    std::stop_source stop;
+    std::size_t groups = 0;
+    std::thread run([&] {
+        engine::runQuery(
+            u"example.com", settings, [&](std::span<const engine::LabelValue>) { ++groups; },
+            engine::getdata, stop.get_token());
+    });
+    for (int i = 0; i < 100 && silent.connectionCount() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto stopRequested = std::chrono::steady_clock::now();
+    stop.request_stop();
+    run.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopRequested, std::chrono::milliseconds(500));
+    EXPECT_EQ(silent.connectionCount(), 1);
+    EXPECT_EQ(groups, 0u);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ struct UrlCase {
 
 class QueryUrl : public testing::TestWithParam<UrlCase> {};
 
-TEST_P(QueryUrl, JoinsSchemeHostPrefixAndTheDomainUnchanged) {
+TEST_P(QueryUrl, JoinsSchemeHostPrefixAndTheDomainAsData) {
     EXPECT_EQ(engine::queryUrl(GetParam().row, GetParam().domain, distinctHosts()), GetParam().url);
 }
 
@@ -120,17 +120,21 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{12, u"example.com", "http://tools.test:81/tools/alexa.php?url=example.com"},
         UrlCase{1, u"", "http://baidu.test/s?wd=site%3A"},
         UrlCase{12, u"", "http://tools.test:81/tools/alexa.php?url="},
+        // The domain text is one value of the query: what would end it, start a parameter, a
+        // fragment or an escape is percent-encoded; a scheme and a path stand as typed.
         UrlCase{1, u" http://a b.com/?x=1&y#z ",
-                "http://baidu.test/s?wd=site%3A http://a b.com/?x=1&y#z "},
-        // 中文.cn: the characters as their UTF-8 bytes, not percent-encoded here
+                "http://baidu.test/s?wd=site%3A%20http://a%20b.com/%3Fx=1%26y%23z%20"},
+        UrlCase{2, u"a#b.com", "http://hk.google.test:8080/search?hl=zh-CN&q=site%3Aa%23b.com"},
+        UrlCase{3, u"a&wd=x", "http://yahoo.test/search?bwm=p&p=a%26wd=x"},
+        UrlCase{11, u"a%zz+1", "http://tools.test:81/tools/pr.php?site=a%25zz%2B1"},
+        // 中文.cn: the characters as their UTF-8 bytes, percent-encoded
         UrlCase{5, cp({0x4E2D, 0x6587}) + u".cn",
-                "http://soso.test/q?w=site%3A\xE4\xB8\xAD\xE6\x96\x87.cn"},
+                "http://soso.test/q?w=site%3A%E4%B8%AD%E6%96%87.cn"},
         // a surrogate pair (U+1F600) is one character; a lone surrogate becomes U+FFFD
-        UrlCase{4, cp({0xD83D, 0xDE00}), "http://sogou.test/web?query=\xF0\x9F\x98\x80"},
+        UrlCase{4, cp({0xD83D, 0xDE00}), "http://sogou.test/web?query=%F0%9F%98%80"},
         UrlCase{4, cp({u'a', 0xD800, u'b', 0xDC00}),
-                "http://sogou.test/web?query=a\xEF\xBF\xBD"
-                "b\xEF\xBF\xBD"},
-        UrlCase{4, cp({0xDE00, 0xD83D}), "http://sogou.test/web?query=\xEF\xBF\xBD\xEF\xBF\xBD"}),
+                "http://sogou.test/web?query=a%EF%BF%BDb%EF%BF%BD"},
+        UrlCase{4, cp({0xDE00, 0xD83D}), "http://sogou.test/web?query=%EF%BF%BD%EF%BF%BD"}),
     [](const auto& info) {
         return "row" + std::to_string(info.param.row) + "_case" + std::to_string(info.index);
     });

@@ -54,8 +54,8 @@ engine::HttpLimits soakLimits() {
 }
 
 // getdata itself, with the limits above.
-std::u16string fetchPage(const std::string& url) {
-    return engine::getdataWithin(url, soakLimits());
+std::u16string fetchPage(const std::string& url, std::stop_token stop) {
+    return engine::getdataWithin(url, soakLimits(), std::move(stop));
 }
 
 // ---- the mix -------------------------------------------------------------------------------

@@ -1,14 +1,17 @@
-// encodeUrlForRequest: the bytes a URL's text becomes on the request line.
+// encodeUrlForRequest: the bytes a URL's text becomes on the request line; encodeQueryData: the
+// domain text as one value of a query.
 #include "engine/url_encoding.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/engine.h"
 
 namespace {
 
+using engine::encodeQueryData;
 using engine::encodeUrlForRequest;
 
 struct EncodingCase {
@@ -53,6 +56,67 @@ TEST(UrlEncoding, RefusesEveryControlCharacter) {
         const std::string url = std::string("http://h/a") + control + "b";
         EXPECT_THROW(encodeUrlForRequest(url), engine::FetchError) << int(control);
     }
+}
+
+// ---- the domain text as query data ----------------------------------------------------------
+
+// Every printable ASCII character falls in exactly one of the two: what a query value holds as it
+// is, and what would end it, split it, start an escape or cannot stand in a URL.
+const std::string kStaysInQueryData =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$'()*,;=:@/";
+const std::string kPercentEncodedInQueryData = " \"#%&+<>?[\\]^`{|}";
+
+TEST(QueryData, EachPrintableAsciiCharacterStaysOrIsPercentEncoded) {
+    ASSERT_EQ(kStaysInQueryData.size() + kPercentEncodedInQueryData.size(), 95u);
+    for (char c = ' '; c <= '~'; ++c) {
+        const bool stays = kStaysInQueryData.find(c) != std::string::npos;
+        const bool encoded = kPercentEncodedInQueryData.find(c) != std::string::npos;
+        ASSERT_NE(stays, encoded) << "'" << c << "' is in neither table or in both";
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+        const std::u16string text{u'a', static_cast<char16_t>(c), u'b'};
+        EXPECT_EQ(encodeQueryData(text), "a" + (stays ? std::string(1, c) : std::string(hex)) + "b")
+            << "'" << c << "'";
+    }
+}
+
+struct QueryDataCase {
+    std::string name;
+    std::u16string text;
+    std::string data;
+    friend void PrintTo(const QueryDataCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class QueryData : public testing::TestWithParam<QueryDataCase> {};
+
+TEST_P(QueryData, IsTheUtf8OfTheTextWithUrlSyntaxEncoded) {
+    EXPECT_EQ(encodeQueryData(GetParam().text), GetParam().data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QueryData,
+    testing::Values(
+        QueryDataCase{"ordinary_domain", u"www.example-1.com", "www.example-1.com"},
+        QueryDataCase{"upper_case_and_port", u"WWW.Example.COM:8080", "WWW.Example.COM:8080"},
+        QueryDataCase{"scheme_and_path", u"http://example.com/a/b", "http://example.com/a/b"},
+        QueryDataCase{"empty", u"", ""}, QueryDataCase{"fragment", u"a#b.com", "a%23b.com"},
+        QueryDataCase{"parameter", u"a&wd=x", "a%26wd=x"},
+        QueryDataCase{"broken_escape", u"a%zz", "a%25zz"},
+        QueryDataCase{"escape_is_not_decoded", u"site%3Aa", "site%253Aa"},
+        QueryDataCase{"plus_and_blank", u"a+b c", "a%2Bb%20c"},
+        // 例子.中国 and a character outside the BMP, as their UTF-8 bytes
+        QueryDataCase{"chinese", u"\u4F8B\u5B50.\u4E2D\u56FD",
+                      "%E4%BE%8B%E5%AD%90.%E4%B8%AD%E5%9B%BD"},
+        QueryDataCase{"astral", u"\U0001F600", "%F0%9F%98%80"},
+        QueryDataCase{"no_break_space_and_c1_control", u"a\u00A0\u0080", "a%C2%A0%C2%80"},
+        QueryDataCase{"lone_surrogate", std::u16string(1, char16_t{0xD800}), "%EF%BF%BD"},
+        // left for the request layer, which refuses to send it
+        QueryDataCase{"control_character", u"a\tb\x7F", "a\tb\x7F"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(QueryData, AControlCharacterStillStopsTheRequest) {
+    EXPECT_THROW(encodeUrlForRequest("http://h/q?w=" + encodeQueryData(u"a\nb")),
+                 engine::FetchError);
 }
 
 }  // namespace

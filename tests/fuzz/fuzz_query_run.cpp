@@ -161,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::string> urls;
     std::array<std::u16string, engine::kRowCount> pages{};
-    const engine::FetchFunction fetch = [&](const std::string& url) -> std::u16string {
+    const engine::FetchFunction fetch = [&](const std::string& url,
+                                            std::stop_token) -> std::u16string {
         const std::size_t row = urls.size();
         urls.push_back(url);
         if (row >= engine::kRowCount) {

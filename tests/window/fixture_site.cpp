@@ -19,6 +19,15 @@ const engine::QueryRow* rowOf(const std::string& target) {
     return best;
 }
 
+// The path and query of a request target; a client that takes this site for its HTTP proxy sends
+// the whole URL ("http://host/path?query").
+std::string originForm(const std::string& target) {
+    if (!target.starts_with("http://"))
+        return target;
+    const std::size_t path = target.find('/', std::string_view("http://").size());
+    return path == std::string::npos ? "/" : target.substr(path);
+}
+
 std::string inCodePage936(const std::u16string& text) {
     QStringEncoder encoder("GBK");
     return QByteArray(encoder.encode(QString::fromStdU16String(text))).toStdString();
@@ -51,7 +60,7 @@ FixtureSite::FixtureSite(std::map<engine::Label, std::u16string> values)
           [this](httplib::Server& server) {
               server.Get(".*",
                          [this](const httplib::Request& request, httplib::Response& response) {
-                             response.set_content(pageFor(request.target), "text/html");
+                             response.set_content(pageFor(originForm(request.target)), "text/html");
                          });
           },
           &log_) {}

@@ -1,7 +1,8 @@
 // A search site on 127.0.0.1 for the window tests. One HTTP server stands in for every endpoint
 // role: it answers each row of the query table with a page, in code page 936, that holds the
 // row's markers around the value the test wants that row's label to show. One row can be held
-// back until the test lets it go.
+// back until the test lets it go. It also serves as an HTTP proxy would, taking whole URLs as
+// request targets, so a program built for the real hosts can be pointed at it.
 #pragma once
 
 #include <chrono>

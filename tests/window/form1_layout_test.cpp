@@ -56,7 +56,9 @@ class Form1LayoutTest : public QObject {
         // Nothing here fetches or opens a page: fetches fail, opened URLs are only noted.
         form = std::make_unique<Form1>(
             engine::builtInSettings(),
-            [](const std::string& url) -> std::u16string { throw engine::FetchError(url); },
+            [](const std::string& url, std::stop_token) -> std::u16string {
+                throw engine::FetchError(url);
+            },
             [this](const QUrl& url) {
                 openedUrls << url;
                 return true;

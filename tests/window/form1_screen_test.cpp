@@ -43,7 +43,7 @@ class Form1ScreenTest : public QObject {
     void startedWindowShowsItsPaintedRegions();
     void startedWindowShowsTextsOfItsControls();
     void queryDrawsEachResultInsideItsBox();
-    void heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting();
+    void heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsRunStarts();
 
   private:
     // A shown, active window for `settings`; fetches with getdata, opened pages only noted.
@@ -196,7 +196,7 @@ void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
     QCOMPARE(differingPixels(before, after, QRect(0, 200, 499, 42)), 0);
 }
 
-void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting() {
+void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsRunStarts() {
     FixtureSite site(distinctResultValues());
     site.holdRow(6);
     const auto form = showForm(site.settings());
@@ -281,11 +281,16 @@ void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsAndKeepsInputWaiting() {
     QCOMPARE(during.requestsAfterDirectCall, std::size_t(6));
     QCOMPARE(requestsOfFirstRun, std::size_t(engine::kRowCount));
 
-    // After the run it is handled in order: Tab, "a", "b" into Text1, then the click starts a
-    // second run with the domain as typed.
-    QTRY_COMPARE_WITH_TIMEOUT(site.targets().size(), std::size_t(2 * engine::kRowCount), 15000);
+    // After the run it is handled in order: Tab, "a", "b" into Text1. The click on Command1 made
+    // during the run is a press of a run start: it is dropped, and no second run follows.
+    QTRY_VERIFY_WITH_TIMEOUT(form->Text1->text().endsWith("ab"), 5000);
+    QTest::qWait(500);
+    QCOMPARE(site.targets().size(), std::size_t(engine::kRowCount));
+    // A click given after the run starts the next one, with the domain as typed.
     const std::string typed = form->Text1->text().toStdString();
-    QVERIFY2(typed.ends_with("ab"), typed.c_str());
+    QVERIFY(runTool(
+        QString("xdotool mousemove --sync %1 %2 click 1").arg(command1.x() + 1).arg(command1.y())));
+    QTRY_COMPARE_WITH_TIMEOUT(site.targets().size(), std::size_t(2 * engine::kRowCount), 15000);
     const std::vector<std::string> targets = site.targets();
     for (std::size_t i = engine::kRowCount; i < targets.size(); ++i)
         QVERIFY2(targets[i].ends_with(typed), targets[i].c_str());

@@ -1,5 +1,6 @@
 // The window's links: which control opens which page, the URL exactly as the browser gets it,
 // and what a failed launch does. A recording opener stands where the desktop's browser would be.
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -66,6 +67,11 @@ struct LinkWindow {
     Form1 form;
 };
 
+QAccessibleActionInterface* accessibleActions(QWidget* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    return accessible ? accessible->actionInterface() : nullptr;
+}
+
 // The visible failure notices; the tests close them, so none outlives its test.
 QList<QMessageBox*> notices() {
     QList<QMessageBox*> found;
@@ -96,6 +102,8 @@ class LinksTest : public QObject {
     void domainTextGoesInAsTyped_data();
     void domainTextGoesInAsTyped();
     void everyClickLaunchesOnce();
+    void aDoubleClickLaunchesOnce_data();
+    void aDoubleClickLaunchesOnce();
     void clickAfterQueryUsesTheBoxAsItIsNow();
     void otherLabelsOpenNothing_data();
     void otherLabelsOpenNothing();
@@ -130,10 +138,20 @@ void LinksTest::eachControlOpensItsPage() {
     QVERIFY(window.opened[0].isValid());
     QCOMPARE(window.opened[0].toEncoded(), url);
     QVERIFY(notices().isEmpty());
+
+    // A screen reader's press action does what the click does.
+    QAccessibleActionInterface* actions =
+        accessibleActions(window.form.findChild<QWidget*>(control));
+    QVERIFY(actions != nullptr);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(int(window.opened.size()), 2);
+    QCOMPARE(window.opened[1], window.opened[0]);
 }
 
-// The box's text is appended as typed; only what a URL cannot hold is percent-encoded, as the
-// fetch sends it (UTF-8 bytes, upper-case hex). A null text keeps the box as the window starts.
+// The box's text is appended as the query run appends it: as data, with what a query value cannot
+// hold percent-encoded (UTF-8 bytes, upper-case hex). A null text keeps the box as the window
+// starts.
 void LinksTest::domainTextGoesInAsTyped_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("control");
@@ -152,10 +170,13 @@ void LinksTest::domainTextGoesInAsTyped_data() {
     QTest::newRow("scheme and path")
         << "https://www.example.com/a"
         << "lso_res" << QByteArray("http://soso.test/q?w=site%3Ahttps://www.example.com/a");
-    QTest::newRow("case and escapes kept")
+    QTest::newRow("case kept, a percent sign is data")
         << "Site%3AExample.COM"
         << "lg_res"
-        << QByteArray("http://google-hk.test/search?hl=zh-CN&q=site%3ASite%3AExample.COM");
+        << QByteArray("http://google-hk.test/search?hl=zh-CN&q=site%3ASite%253AExample.COM");
+    QTest::newRow("fragment and parameter marks are data")
+        << "a#b&c=d?e+f"
+        << "lb_res" << QByteArray("http://baidu.test/s?wd=site%3Aa%23b%26c=d%3Fe%2Bf");
 }
 
 void LinksTest::domainTextGoesInAsTyped() {
@@ -187,6 +208,30 @@ void LinksTest::everyClickLaunchesOnce() {
     QCOMPARE(window.opened[1], window.opened[0]);
     QCOMPARE(window.opened[2].toEncoded(), "http://banner.test/");
     QCOMPARE(window.opened[3], window.opened[2]);
+}
+
+void LinksTest::aDoubleClickLaunchesOnce_data() {
+    QTest::addColumn<QString>("control");
+    for (const char* name : {"lb_res", "lso_res", "Label2", "Picture1"})
+        QTest::newRow(name) << name;
+}
+
+// The second press of a double click is no click.
+void LinksTest::aDoubleClickLaunchesOnce() {
+    QFETCH(QString, control);
+    LinkWindow window;
+    window.form.Text1->setText("example.com");
+    auto* widget = window.form.findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr);
+
+    // Through the window, as the window system gives it: press, release, press, release.
+    QTest::mouseDClick(window.form.windowHandle(), Qt::LeftButton, {},
+                       widget->mapTo(&window.form, widget->rect().center()));
+    QCOMPARE(int(window.opened.size()), 1);
+    // A click after it is a click again.
+    window.click(control.toLatin1().constData());
+    QCOMPARE(int(window.opened.size()), 2);
+    QCOMPARE(window.opened[1], window.opened[0]);
 }
 
 // A real query against a local server fills lb_res; the text is then changed without a new query,
@@ -236,6 +281,10 @@ void LinksTest::otherLabelsOpenNothing() {
     window.form.findChild<ClickLabel*>(control)->setResultText("12,345");
 
     window.click(control.toLatin1().constData());
+    QAccessibleActionInterface* actions =
+        accessibleActions(window.form.findChild<QWidget*>(control));
+    QVERIFY(actions == nullptr ||
+            !actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
 
     QVERIFY(window.opened.empty());
     QVERIFY(notices().isEmpty());

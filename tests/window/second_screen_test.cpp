@@ -1,5 +1,7 @@
 // The snap on a desktop of two monitors: the primary one of 1024 x 768 at (0,0) and a larger one
-// of 1280 x 1024 to its right. The window is snapped onto the monitor under the pointer.
+// of 1280 x 1024 to its right, which leaves a gap below the primary one that no monitor covers.
+// The window is snapped onto the monitor under the pointer; with the pointer in the gap, onto
+// the one the window lies on most.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -55,7 +57,14 @@ void SecondScreenTest::snapsOntoTheScreenUnderThePointer_data() {
     QTest::newRow("across both, pointer on the right one") << QPoint(990, 100) << QPoint(990, 100);
     QTest::newRow("across both, pointer on the primary one")
         << QPoint(900, 100) << QPoint(525, 100);
-    QTest::newRow("pointer on no monitor: the primary one") << QPoint(460, 810) << QPoint(460, 526);
+    QTest::newRow("pointer in the gap, window on no monitor: the primary one")
+        << QPoint(460, 810) << QPoint(460, 526);
+    // The pointer at (940, 890) is in the gap; most of the window lies on the right monitor.
+    QTest::newRow("pointer in the gap, window mostly on the right one")
+        << QPoint(900, 800) << QPoint(1024, 800);
+    // The pointer at (150, 790) is in the gap; most of the window lies on the primary one.
+    QTest::newRow("pointer in the gap, window mostly on the primary one")
+        << QPoint(110, 700) << QPoint(110, 526);
 }
 
 void SecondScreenTest::snapsOntoTheScreenUnderThePointer() {

@@ -84,6 +84,34 @@ const std::vector<SnapCase> kSnapCases = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SnapOnScreen, testing::ValuesIn(kSnapCases));
 
+struct OverlapCase {
+    const char* what;
+    Rect window;
+    int expected;  // index into the three monitors, -1 for none
+};
+
+// The three monitors side by side: left of the primary, the primary, right of it. Below the
+// primary one (y 768 to 1023 for x 0 to 1023) no monitor lies.
+const OverlapCase kOverlapCases[] = {
+    {"wholly on the primary", {100, 100, 499, 242}, 1},
+    {"most on the right one, in the gap below the primary", {900, 800, 499, 242}, 2},
+    {"most on the primary, partly in the gap", {100, 700, 499, 242}, 1},
+    {"across the left and the primary, more on the left", {-300, 100, 499, 242}, 0},
+    {"equal parts go to the first", {-250, 800, 500, 242}, 0},
+    {"in the gap only", {100, 800, 499, 242}, -1},
+    {"far off every monitor", {9000, 9000, 499, 242}, -1},
+};
+
+class MostOverlapped : public testing::TestWithParam<OverlapCase> {};
+
+TEST_P(MostOverlapped, IsTheMonitorUnderMostOfTheWindow) {
+    const Rect monitors[] = {kLeftOfPrimary, kPrimary, kRightOfPrimary};
+    EXPECT_EQ(window::mostOverlapped(GetParam().window, monitors), GetParam().expected)
+        << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MostOverlapped, testing::ValuesIn(kOverlapCases));
+
 class NonLeftPress : public testing::TestWithParam<PressButton> {};
 
 TEST_P(NonLeftPress, SnapsAtOnceAndNeverFollowsThePointer) {

@@ -1,6 +1,8 @@
 // The domain box's two conveniences: the first mouse click removes the hint, and Enter runs one
-// whole query before the key goes on to the box.
+// whole query before the key goes on to the box; and what a paste brings into it stays on one
+// line.
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -51,6 +53,8 @@ class TextBoxBehaviourTest : public QObject {
     void hint();
     void enter_data();
     void enter();
+    void pasteKeepsOneLine_data();
+    void pasteKeepsOneLine();
 
   private:
     test_support::RequestLog requests_;
@@ -171,6 +175,101 @@ void TextBoxBehaviourTest::enter() {
         QCOMPARE(int(editSignals.count()), edits);
         QCOMPARE(form.lb_res->text(), QString());
     }
+}
+
+// `how`: "Ctrl+V" pastes the clipboard with the keys, "insert" inserts the text at the cursor as a
+// drop or an input method does, "type" types it key by key.
+void TextBoxBehaviourTest::pasteKeepsOneLine_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");  // 0: the cursor stands at selectionStart
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursor");
+
+    QTest::newRow("line feed at the end") << "Ctrl+V"
+                                          << "" << 0 << 0 << "example.com\n"
+                                          << "example.com" << 11;
+    QTest::newRow("CR LF and a second line") << "Ctrl+V"
+                                             << "" << 0 << 0 << "example.com\r\nwww.other.com\r\n"
+                                             << "example.com" << 11;
+    QTest::newRow("tab inside") << "Ctrl+V"
+                                << "" << 0 << 0 << "exam\tple.com"
+                                << "example.com" << 11;
+    QTest::newRow("other control characters")
+        << "Ctrl+V"
+        << "" << 0 << 0 << QString::fromUtf16(u"a\u0001b\u001bc\u007fd\u009fe") << "abcde" << 5;
+    QTest::newRow("line separator") << "Ctrl+V"
+                                    << "" << 0 << 0 << QString::fromUtf16(u"a\u2028b") << "a" << 1;
+    QTest::newRow("paragraph separator")
+        << "insert"
+        << "" << 0 << 0 << QString::fromUtf16(u"a\u2029b") << "a" << 1;
+    QTest::newRow("next line") << "insert"
+                               << "" << 0 << 0 << QString::fromUtf16(u"a\u0085b") << "a" << 1;
+    QTest::newRow("a line break first leaves the box as it was")
+        << "Ctrl+V"
+        << "keep" << 4 << 0 << "\nexample.com"
+        << "keep" << 4;
+    QTest::newRow("into the middle") << "Ctrl+V"
+                                     << "abcd" << 2 << 0 << "X\nY"
+                                     << "abXcd" << 3;
+    QTest::newRow("over a selection") << "Ctrl+V"
+                                      << "abcd" << 1 << 2 << "b\n"
+                                      << "abd" << 2;
+    QTest::newRow("the same as what follows the cursor") << "Ctrl+V"
+                                                         << "ab" << 1 << 0 << "b\n"
+                                                         << "abb" << 2;
+    QTest::newRow("a dropped line") << "insert"
+                                    << "ab" << 2 << 0 << "c.com\r\n"
+                                    << "abc.com" << 7;
+    QTest::newRow("one plain line is taken as it is") << "Ctrl+V"
+                                                      << "ab" << 1 << 0 << "x y.com"
+                                                      << "ax y.comb" << 8;
+    // Nothing typed carries a control character; what the program put into the box stays.
+    QTest::newRow("typing keeps the rest of the box") << "type"
+                                                      << "a\tb" << 3 << 0 << "c"
+                                                      << "a\tbc" << 4;
+}
+
+void TextBoxBehaviourTest::pasteKeepsOneLine() {
+    QFETCH(QString, how);
+    QFETCH(QString, before);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    QFETCH(int, cursor);
+
+    Form1 form(settingsFor(server_), engine::getdata, neverOpen);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.Text1->setFocus();
+    form.Text1->setText(before);
+    if (selectionLength > 0)
+        form.Text1->setSelection(selectionStart, selectionLength);
+    else
+        form.Text1->setCursorPosition(selectionStart);
+
+    if (how == "Ctrl+V") {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(form.Text1, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == "insert") {
+        form.Text1->insert(text);
+    } else {
+        QTest::keyClicks(form.Text1, text);
+    }
+
+    QCOMPARE(form.Text1->text(), after);
+    QCOMPARE(form.Text1->cursorPosition(), cursor);
+    // Undoing the paste cannot bring back what it left out.
+    form.Text1->undo();
+    if (how != "type") {
+        const QString undone = form.Text1->text();
+        QVERIFY2(!undone.contains(u'\n') && !undone.contains(u'\r') && !undone.contains(u'\t'),
+                 qPrintable(undone));
+    }
+    QCOMPARE(requests_.size(), std::size_t(0));
 }
 
 QTEST_MAIN(TextBoxBehaviourTest)

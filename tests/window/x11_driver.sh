@@ -56,3 +56,11 @@ window_manager_name() {
     [ -n "$check" ] || return 0
     xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME([^)]*) = "\(.*\)"$/\1/p'
 }
+
+# Left click at point ($1,$2) of the window whose id is in $wid.
+click_at() {
+    local x y
+    read -r x y <<<"$(window_position "$wid")"
+    # No --sync: it would wait for a motion that never comes when the pointer is already there.
+    xdotool mousemove $((x + $1)) $((y + $2)) click 1
+}

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Drives the real program on an X server with xdotool and checks what the desktop's opener gets
 # when lb_res is clicked: a recording xdg-open placed first on PATH must receive the URL of the
-# Baidu row as one single argument, once per click, for the text in the box at that moment.
+# Baidu row as one single argument, once per click, for the text in the box at that moment; a
+# double click on lb_res, Label2 or Picture1 is one click.
 # Typing at start, with no click before, must reach the box: the window holds the keyboard focus.
 # Then, with no opener on PATH at all, a click shows the failure notice and the program lives on.
-# Usage: x11_links_test.sh <path to site-presence> <Baidu host the program was built with>
+# Usage: x11_links_test.sh <path to site-presence> <Baidu host, upgrade page and banner page the
+#   program was built with>
 #   (DISPLAY must name a 1024x768 screen, as with-xvfb.sh gives, with or without a window manager)
 set -euo pipefail
 
-program=${1:?usage: $0 <site-presence> <baidu host>}
-baidu_host=${2:?usage: $0 <site-presence> <baidu host>}
+program=${1:?usage: $0 <site-presence> <baidu host> <upgrade page> <banner page>}
+baidu_host=${2:?usage: $0 <site-presence> <baidu host> <upgrade page> <banner page>}
+upgrade=${3:?usage: $0 <site-presence> <baidu host> <upgrade page> <banner page>}
+banner=${4:?usage: $0 <site-presence> <baidu host> <upgrade page> <banner page>}
 export QT_QPA_PLATFORM=xcb
 
 # No desktop session: the opener is found on PATH, not through a desktop's own launcher.
@@ -51,13 +55,6 @@ stop() {
     pid=
 }
 
-# Left click at window point ($1,$2).
-click_at() {
-    local x y
-    read -r x y <<<"$(window_position "$wid")"
-    # No --sync: it would wait for a motion that never comes when the pointer is already there.
-    xdotool mousemove $((x + $1)) $((y + $2)) click 1
-}
 
 click_lb_res() { click_at 112 124; }
 
@@ -95,10 +92,30 @@ xdotool type --delay 20 'my site.com'
 sleep 0.3
 click_lb_res
 wait_for_lines 4
+# Further apart than a double click, so this is a click of its own.
+sleep 0.6
 click_lb_res
 wait_for_lines 6
 expected=$(printf '1\n%s\n1\n%s\n1\n%s' "${row1}${hint}" "${row1}my%20site.com" "${row1}my%20site.com")
 [ "$(cat "$record")" = "$expected" ] || fail "typed domain: got '$(cat "$record")', expected '$expected'"
+
+# A double click, on a count and on the two fixed links, launches once each.
+double_click_at() {
+    local x y
+    read -r x y <<<"$(window_position "$wid")"
+    xdotool mousemove $((x + $1)) $((y + $2)) click --repeat 2 --delay 80 1
+}
+sleep 0.6
+double_click_at 112 124
+wait_for_lines 8
+double_click_at 420 17
+wait_for_lines 10
+double_click_at 250 220
+wait_for_lines 12
+sleep 1
+expected=$(printf '%s\n1\n%s\n1\n%s\n1\n%s' "$expected" "${row1}my%20site.com" "$upgrade" "$banner")
+[ "$(cat "$record")" = "$expected" ] ||
+    fail "double clicks: got '$(cat "$record")', expected '$expected'"
 kill -0 "$pid" 2>/dev/null || fail "the program ended after the clicks"
 stop
 
@@ -115,7 +132,7 @@ done
 [ "$windows" -ge 2 ] || fail "no notice appeared after a failed launch"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "the program ended after a failed launch"
-[ "$(wc -l <"$record")" -eq 6 ] || fail "the opener was called without being on PATH"
+[ "$(wc -l <"$record")" -eq 12 ] || fail "the opener was called without being on PATH"
 stop
 
 echo "PASS"
