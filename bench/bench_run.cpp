@@ -69,11 +69,8 @@ class PreparedEngines {
             });
         const std::string host = server_->host();
         settings_ = engine::builtInSettings();
-        for (std::string* field :
-             {&settings_.hostBaidu, &settings_.hostGoogleHk, &settings_.hostGoogleCn,
-              &settings_.hostYahooCn, &settings_.hostSogou, &settings_.hostSoso,
-              &settings_.hostWebmasterTools}) {
-            *field = host;
+        for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
+            settings_.*endpoint.host = host;
         }
         for (int row = 1; row <= engine::kRowCount; ++row) {
             urls_.push_back(engine::queryUrl(row, kDomain, settings_));

@@ -34,10 +34,25 @@ inline constexpr int kLabelCount = 13;
 // The label's name as the window's member and object name ("lb_res", ...).
 std::string_view labelName(Label label);
 
+// The endpoint roles the queries go to.
 enum class Role { Baidu, GoogleHk, GoogleCn, YahooCn, Sogou, Soso, WebmasterTools };
 
-// The field of Settings that holds a role's host, and the host a role's requests go to.
-std::string Settings::*hostField(Role role);
+// Each role with the field of Settings that holds its host, in the order of Role.
+struct RoleHost {
+    Role role;
+    std::string Settings::*host;
+};
+inline constexpr std::array<RoleHost, 7> kRoleHosts{{
+    {Role::Baidu, &Settings::hostBaidu},
+    {Role::GoogleHk, &Settings::hostGoogleHk},
+    {Role::GoogleCn, &Settings::hostGoogleCn},
+    {Role::YahooCn, &Settings::hostYahooCn},
+    {Role::Sogou, &Settings::hostSogou},
+    {Role::Soso, &Settings::hostSoso},
+    {Role::WebmasterTools, &Settings::hostWebmasterTools},
+}};
+
+// The host a role's requests go to.
 const std::string& hostOf(Role role, const Settings& settings);
 
 struct QueryRow {

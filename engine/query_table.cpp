@@ -33,6 +33,17 @@ constexpr std::array<std::string_view, kLabelCount> kLabelNames{
     "lyf_res", "lsf_res", "lsof_res", "lpr",    "lbalexa", "bl_kz",
 };
 
+// hostOf finds a role's entry by the role's value.
+constexpr bool rolesInEnumOrder() {
+    for (std::size_t i = 0; i < kRoleHosts.size(); ++i) {
+        if (kRoleHosts[i].role != static_cast<Role>(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rolesInEnumOrder());
+
 }  // namespace
 
 const std::u16string_view kSnapshotEnd = u"</font>";
@@ -46,28 +57,8 @@ std::string_view labelName(Label label) {
     return kLabelNames.at(static_cast<std::size_t>(label));
 }
 
-std::string Settings::*hostField(Role role) {
-    switch (role) {
-        case Role::Baidu:
-            return &Settings::hostBaidu;
-        case Role::GoogleHk:
-            return &Settings::hostGoogleHk;
-        case Role::GoogleCn:
-            return &Settings::hostGoogleCn;
-        case Role::YahooCn:
-            return &Settings::hostYahooCn;
-        case Role::Sogou:
-            return &Settings::hostSogou;
-        case Role::Soso:
-            return &Settings::hostSoso;
-        case Role::WebmasterTools:
-            return &Settings::hostWebmasterTools;
-    }
-    throw std::invalid_argument("unknown endpoint role");
-}
-
 const std::string& hostOf(Role role, const Settings& settings) {
-    return settings.*hostField(role);
+    return settings.*kRoleHosts.at(static_cast<std::size_t>(role)).host;
 }
 
 std::string queryUrl(int row, std::u16string_view domain, const Settings& settings) {

@@ -182,9 +182,8 @@ Values allEmpty() {
 
 TEST(QueryRunFailures, EveryFetchFailingGivesThirteenEmptyValuesAndTheRunReturns) {
     FakeSearchEngines engines;
-    for (const Role role : {Role::Baidu, Role::GoogleHk, Role::GoogleCn, Role::YahooCn, Role::Sogou,
-                            Role::Soso, Role::WebmasterTools}) {
-        engines.stop(role);
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
+        engines.stop(endpoint.role);
     }
     const RunRecord record = runAndRecord(u"example.com", engines);
     EXPECT_EQ(record.values, allEmpty());
@@ -325,9 +324,8 @@ TEST(QueryRunStop, AStopEndsARunWaitingOnASilentHostAtOnce) {
     test_support::RawSocketServer silent(
         [](int socket) { test_support::waitForPeerClose(socket, std::chrono::seconds(40)); });
     engine::Settings settings;
-    for (const Role role : {Role::Baidu, Role::GoogleHk, Role::GoogleCn, Role::YahooCn, Role::Sogou,
-                            Role::Soso, Role::WebmasterTools}) {
-        settings.*engine::hostField(role) = silent.host();
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
+        settings.*endpoint.host = silent.host();
     }
     std::stop_source stop;
     std::size_t groups = 0;

@@ -453,16 +453,9 @@ TEST(Soak, FiveHundredRunsThroughFaultsEndRightAndHoldNothing) {
     const auto started = std::chrono::steady_clock::now();
     for (int run = 1; run <= kRuns; ++run) {
         engine::Settings settings = engine::builtInSettings();
-        const auto hostFor = [&](Role role) {
-            return mix.refused(run, role) ? refusedHost : server.host();
-        };
-        settings.hostBaidu = hostFor(Role::Baidu);
-        settings.hostGoogleHk = hostFor(Role::GoogleHk);
-        settings.hostGoogleCn = hostFor(Role::GoogleCn);
-        settings.hostYahooCn = hostFor(Role::YahooCn);
-        settings.hostSogou = hostFor(Role::Sogou);
-        settings.hostSoso = hostFor(Role::Soso);
-        settings.hostWebmasterTools = hostFor(Role::WebmasterTools);
+        for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
+            settings.*endpoint.host = mix.refused(run, endpoint.role) ? refusedHost : server.host();
+        }
 
         groups = 0;
         engine::runQuery(utf16(domainOf(run)), settings, sink, fetchPage);

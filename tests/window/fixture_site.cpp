@@ -72,10 +72,8 @@ FixtureSite::~FixtureSite() {
 engine::Settings FixtureSite::settings() const {
     const std::string host = server_.host();
     engine::Settings settings;
-    for (std::string* field : {&settings.hostBaidu, &settings.hostGoogleHk, &settings.hostGoogleCn,
-                               &settings.hostYahooCn, &settings.hostSogou, &settings.hostSoso,
-                               &settings.hostWebmasterTools})
-        *field = host;
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts)
+        settings.*endpoint.host = host;
     settings.urlUpgrade = server_.url("/upgrade");
     settings.urlBanner = server_.url("/banner");
     return settings;

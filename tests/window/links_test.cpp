@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/query.h"
 #include "engine/settings.h"
 #include "tests/engine/support/local_server.h"
 #include "window/click_label.h"
@@ -250,9 +251,8 @@ void LinksTest::clickAfterQueryUsesTheBoxAsItIsNow() {
         },
         &requests);
     engine::Settings settings = linkSettings();
-    settings.hostBaidu = settings.hostGoogleHk = settings.hostGoogleCn = server.host();
-    settings.hostYahooCn = settings.hostSogou = settings.hostSoso = server.host();
-    settings.hostWebmasterTools = server.host();
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts)
+        settings.*endpoint.host = server.host();
     LinkWindow window(settings);
     window.form.Text1->setText("first.com");
     window.form.Command1_Click();

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <string>
 
+#include "engine/query.h"
 #include "engine/settings.h"
 #include "tests/engine/support/local_server.h"
 #include "window/click_label.h"
@@ -32,9 +33,8 @@ void answerWithACount(httplib::Server& server) {
 engine::Settings settingsFor(const test_support::LocalHttpServer& server) {
     const std::string host = server.host();
     engine::Settings settings;
-    settings.hostBaidu = settings.hostGoogleHk = settings.hostGoogleCn = host;
-    settings.hostYahooCn = settings.hostSogou = settings.hostSoso = host;
-    settings.hostWebmasterTools = host;
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts)
+        settings.*endpoint.host = host;
     settings.urlUpgrade = settings.urlBanner = server.url("/");
     return settings;
 }

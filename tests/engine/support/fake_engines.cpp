@@ -35,10 +35,6 @@ constexpr std::array<Query, 12> kQueries{{
     {12, Role::WebmasterTools, "/tools/alexa.php?url="},
 }};
 
-constexpr std::array<Role, 7> kRoles{Role::Baidu,         Role::GoogleHk, Role::GoogleCn,
-                                     Role::YahooCn,       Role::Sogou,    Role::Soso,
-                                     Role::WebmasterTools};
-
 bool sendsGbk(Role role) {
     return role != Role::GoogleHk && role != Role::GoogleCn && role != Role::YahooCn;
 }
@@ -146,7 +142,8 @@ std::string percentDecode(const std::string& text) {
 }
 
 FakeSearchEngines::FakeSearchEngines() : settings_(engine::builtInSettings()) {
-    for (const Role role : kRoles) {
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
+        const Role role = endpoint.role;
         auto server = std::make_unique<LocalHttpServer>([this, role](httplib::Server& s) {
             s.Get(".*", [this, role](const httplib::Request& request, httplib::Response& response) {
                 log_.add("http://" + request.get_header_value("Host") + request.target);
@@ -162,7 +159,7 @@ FakeSearchEngines::FakeSearchEngines() : settings_(engine::builtInSettings()) {
                     sendsGbk(role) ? "text/html; charset=gb2312" : "text/html; charset=utf-8");
             });
         });
-        settings_.*engine::hostField(role) = server->host();
+        settings_.*endpoint.host = server->host();
         servers_.emplace(role, std::move(server));
     }
 }
