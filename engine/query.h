@@ -30,6 +30,7 @@ enum class Label {
     bl_kz,     // Baidu snapshot line
 };
 inline constexpr int kLabelCount = 13;
+static_assert(static_cast<int>(Label::bl_kz) + 1 == kLabelCount, "bl_kz is the last label");
 
 // The label's name as the window's member and object name ("lb_res", ...).
 std::string_view labelName(Label label);

@@ -28,10 +28,23 @@ constexpr std::array<QueryRow, kRowCount> kQueryTable{{
      u"</strong></font>", Label::lbalexa},
 }};
 
-constexpr std::array<std::string_view, kLabelCount> kLabelNames{
-    "lb_res",  "lg_res",  "ly_res",   "ls_res", "lso_res", "lbf_res", "lgf_res",
-    "lyf_res", "lsf_res", "lsof_res", "lpr",    "lbalexa", "bl_kz",
-};
+// Indexed by Label: the names stand in the enum's order.
+constexpr auto kLabelNames = std::to_array<std::string_view>({
+    "lb_res",
+    "lg_res",
+    "ly_res",
+    "ls_res",
+    "lso_res",
+    "lbf_res",
+    "lgf_res",
+    "lyf_res",
+    "lsf_res",
+    "lsof_res",
+    "lpr",
+    "lbalexa",
+    "bl_kz",
+});
+static_assert(kLabelNames.size() == kLabelCount, "one name for each label");
 
 // hostOf finds a role's entry by the role's value.
 constexpr bool rolesInEnumOrder() {
