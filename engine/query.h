@@ -56,20 +56,43 @@ inline constexpr std::array<RoleHost, 7> kRoleHosts{{
 // The host a role's requests go to.
 const std::string& hostOf(Role role, const Settings& settings);
 
+// The groups in which a run hands its results on, in the order it hands them on.
+enum class Group {
+    IndexedPages,  // the five counts of the domain's pages
+    Backlinks,     // the five counts of pages linking to it
+    Ranks,         // PageRank, Alexa rank and the snapshot line
+};
+inline constexpr std::array<Group, 3> kGroups{Group::IndexedPages, Group::Backlinks, Group::Ranks};
+
 struct QueryRow {
-    int number;  // 1..12, the fetch order
     Role role;
     std::string_view prefix;    // path and query prefix; the domain text follows it directly
     std::u16string_view start;  // start marker
     std::u16string_view end;    // end marker
     Label label;                // where the result is shown
+    Group group;                // the group the result is handed on with
 };
 
+// The rows in fetch order: row N (1..12) is queryTable()[N - 1]. The rows of each group stand
+// together, and the groups in the order of kGroups.
 inline constexpr int kRowCount = 12;
 const std::array<QueryRow, kRowCount>& queryTable();
+// Row N of the table, 1..12; std::out_of_range for any other number.
+const QueryRow& queryRow(int row);
+// The rows whose results are handed on as `group`, in fetch order.
+std::span<const QueryRow> rowsOf(Group group);
 
-// The second cut of row 1: between ">" + domain + "/" and this end marker, shown in bl_kz.
-extern const std::u16string_view kSnapshotEnd;
+// The second cut that one row's page gives, Baidu's entry for the domain: between ">" + domain
+// text + "/" (snapshotStart) and `end`. Made right after the row's own cut, handed on with `group`.
+struct SnapshotCut {
+    int row;
+    std::u16string_view end;
+    Label label;
+    Group group;
+};
+inline constexpr SnapshotCut kSnapshotCut{1, u"</font>", Label::bl_kz, Group::Ranks};
+std::u16string snapshotStart(std::u16string_view domain);
+
 // The PageRank lookup's no-value message; a PageRank equal to it is shown as "0".
 extern const std::u16string_view kNoPageRankMessage;
 
@@ -77,6 +100,7 @@ extern const std::u16string_view kNoPageRankMessage;
 // (encodeQueryData): an ordinary domain stands as typed, while "#", "&", "%", "?", "+", blanks and
 // non-ASCII characters are percent-encoded, so the text stays one value. `row` is 1..12.
 std::string queryUrl(int row, std::u16string_view domain, const Settings& settings);
+std::string queryUrl(const QueryRow& row, std::u16string_view domain, const Settings& settings);
 
 struct LabelValue {
     Label label;
@@ -85,8 +109,9 @@ struct LabelValue {
 
 // Fetches one URL, as getdata does; gives up with an exception once `stop` is requested.
 using FetchFunction = std::function<std::u16string(const std::string& url, std::stop_token stop)>;
-// Receives each group of results as soon as it is complete: rows 1-5, rows 6-10, then
-// lpr, lbalexa and bl_kz.
+// Receives each group of results as soon as its last row is done, in the order of kGroups: the
+// labels of its rows in fetch order, then the snapshot line's label in the group kSnapshotCut
+// names.
 using ResultSink = std::function<void(std::span<const LabelValue> group)>;
 
 // One whole query run for `domain`. Never throws: a failing fetch or sink leaves only its

@@ -59,7 +59,7 @@ TEST(QueryTable, HoldsTheTwelveRowsCharacterByCharacter) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         const ExpectedRow& expected = kExpectedRows[i];
         SCOPED_TRACE("row " + std::to_string(expected.number));
-        EXPECT_EQ(table[i].number, expected.number);
+        EXPECT_EQ(&engine::queryRow(expected.number), &table[i]);
         EXPECT_EQ(table[i].role, expected.role);
         EXPECT_EQ(table[i].prefix, expected.prefix);
         EXPECT_EQ(table[i].start, expected.start);
@@ -70,7 +70,7 @@ TEST(QueryTable, HoldsTheTwelveRowsCharacterByCharacter) {
 }
 
 TEST(QueryTable, HoldsTheSnapshotEndAndTheNoValueMessage) {
-    EXPECT_EQ(engine::kSnapshotEnd, u"</font>");
+    EXPECT_EQ(engine::kSnapshotCut.end, u"</font>");
     EXPECT_EQ(engine::labelName(Label::bl_kz), "bl_kz");
     EXPECT_EQ(engine::kNoPageRankMessage,
               cp({0x8BE5, 0x57DF, 0x540D, 0x4E0D, 0x5B58, 0x5728, 0x002C, 0x6216, 0x8005}) + u"pr" +

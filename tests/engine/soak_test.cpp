@@ -129,9 +129,7 @@ class Mix {
         return false;
     }
 
-    static Role roleOf(int row) {
-        return engine::queryTable()[static_cast<std::size_t>(row - 1)].role;
-    }
+    static Role roleOf(int row) { return engine::queryRow(row).role; }
 
   private:
     static std::size_t index(int run, int row) {
@@ -250,10 +248,11 @@ std::string randomBytes(int run, int row, std::size_t count) {
 bool parseTarget(const std::string& target, int& run, int& row) {
     std::size_t best = 0;
     row = 0;
-    for (const engine::QueryRow& query : engine::queryTable()) {
-        if (target.starts_with(query.prefix) && query.prefix.size() > best) {
-            best = query.prefix.size();
-            row = query.number;
+    for (int number = 1; number <= engine::kRowCount; ++number) {
+        const std::string_view prefix = engine::queryRow(number).prefix;
+        if (target.starts_with(prefix) && prefix.size() > best) {
+            best = prefix.size();
+            row = number;
         }
     }
     const std::string domain = target.substr(best);
@@ -411,13 +410,13 @@ std::u16string utf16(const std::string& ascii) {
 // The caption each label must hold after a run, from that run's mix.
 std::array<std::u16string, engine::kLabelCount> expectedCaptions(const Mix& mix, int run) {
     std::array<std::u16string, engine::kLabelCount> captions;
-    for (const engine::QueryRow& query : engine::queryTable()) {
-        const Answer kind = mix.at(run, query.number);
-        std::u16string& caption = captions[static_cast<std::size_t>(query.label)];
+    for (int row = 1; row <= engine::kRowCount; ++row) {
+        const Answer kind = mix.at(run, row);
+        std::u16string& caption = captions[static_cast<std::size_t>(engine::queryRow(row).label)];
         if (kind == Answer::NoPageRank) {
             caption = u"0";
         } else if (showsValue(kind)) {
-            caption = utf16(valueOf(run, query.number));
+            caption = utf16(valueOf(run, row));
         }
     }
     if (showsValue(mix.at(run, 1))) {

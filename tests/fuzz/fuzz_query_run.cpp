@@ -105,16 +105,17 @@ std::u16string pageText(const std::string& body) {
 std::array<std::u16string, engine::kLabelCount> expectedValues(
     const RunInput& input, const std::array<std::u16string, engine::kRowCount>& pages) {
     std::array<std::u16string, engine::kLabelCount> values;
-    for (const engine::QueryRow& row : engine::queryTable()) {
+    for (int number = 1; number <= engine::kRowCount; ++number) {
+        const engine::QueryRow& row = engine::queryRow(number);
         values[static_cast<std::size_t>(row.label)] =
-            engine::strCut(pages[static_cast<std::size_t>(row.number - 1)], row.start, row.end);
+            engine::strCut(pages[static_cast<std::size_t>(number - 1)], row.start, row.end);
     }
     std::u16string& pageRank = values[static_cast<std::size_t>(Label::lpr)];
     if (pageRank == engine::kNoPageRankMessage) {
         pageRank = u"0";
     }
     values[static_cast<std::size_t>(Label::bl_kz)] =
-        engine::strCut(pages[0], u">" + input.domain + u"/", engine::kSnapshotEnd);
+        engine::strCut(pages[0], u">" + input.domain + u"/", engine::kSnapshotCut.end);
     return values;
 }
 

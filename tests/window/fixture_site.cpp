@@ -9,13 +9,18 @@ namespace {
 
 constexpr auto kHoldLimit = std::chrono::seconds(20);
 
-// The row of the query table whose prefix is the longest one `target` starts with (row 4's
-// prefix is also the start of row 9's), or nullptr.
-const engine::QueryRow* rowOf(const std::string& target) {
-    const engine::QueryRow* best = nullptr;
-    for (const engine::QueryRow& row : engine::queryTable())
-        if (target.starts_with(row.prefix) && (!best || row.prefix.size() > best->prefix.size()))
-            best = &row;
+// The number of the query table's row whose prefix is the longest one `target` starts with (row
+// 4's prefix is also the start of row 9's), or 0.
+int rowOf(const std::string& target) {
+    int best = 0;
+    std::size_t bestLength = 0;
+    for (int row = 1; row <= engine::kRowCount; ++row) {
+        const std::string_view prefix = engine::queryRow(row).prefix;
+        if (target.starts_with(prefix) && (best == 0 || prefix.size() > bestLength)) {
+            best = row;
+            bestLength = prefix.size();
+        }
+    }
     return best;
 }
 
@@ -80,22 +85,23 @@ engine::Settings FixtureSite::settings() const {
 }
 
 std::string FixtureSite::pageFor(const std::string& target) {
-    const engine::QueryRow* row = rowOf(target);
-    if (!row)
+    const int number = rowOf(target);
+    if (number == 0)
         return "<html></html>";
-    waitIfHeld(row->number);
+    waitIfHeld(number);
+    const engine::QueryRow* row = &engine::queryRow(number);
 
     std::u16string page = u"<html><body><p>";
     if (auto value = values_.find(row->label); value != values_.end())
         page += std::u16string(row->start) + value->second + std::u16string(row->end);
     page += u"</p>";
-    if (row->number == 1) {
+    if (number == engine::kSnapshotCut.row) {
         // Baidu's own entry for the domain carries the snapshot line.
         const std::u16string domain =
             QString::fromStdString(target.substr(row->prefix.size())).toStdU16String();
         if (auto snapshot = values_.find(engine::Label::bl_kz); snapshot != values_.end())
-            page +=
-                u"<a>" + domain + u"/" + snapshot->second + std::u16string(engine::kSnapshotEnd);
+            page += u"<a>" + domain + u"/" + snapshot->second +
+                    std::u16string(engine::kSnapshotCut.end);
     }
     page += u"</body></html>";
     return inCodePage936(page);
