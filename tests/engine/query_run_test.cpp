@@ -71,21 +71,15 @@ Values taggedValues(const std::u16string& tag) {
     };
 }
 
-std::vector<std::string> expectedUrls(const engine::Settings& s, const std::string& domain) {
-    return {
-        "http://" + s.hostBaidu + "/s?wd=site%3A" + domain,
-        "http://" + s.hostGoogleHk + "/search?hl=zh-CN&q=site%3A" + domain,
-        "http://" + s.hostYahooCn + "/search?bwm=p&p=" + domain,
-        "http://" + s.hostSogou + "/web?query=" + domain,
-        "http://" + s.hostSoso + "/q?w=site%3A" + domain,
-        "http://" + s.hostBaidu + "/s?wd=domain%3A" + domain,
-        "http://" + s.hostGoogleCn + "/search?hl=zh-CN&q=link%3A" + domain,
-        "http://" + s.hostYahooCn + "/search?bwm=i&p=" + domain,
-        "http://" + s.hostSogou + "/web?query=domain%3A" + domain,
-        "http://" + s.hostSoso + "/q?w=link%3A" + domain,
-        "http://" + s.hostWebmasterTools + "/tools/pr.php?site=" + domain,
-        "http://" + s.hostWebmasterTools + "/tools/alexa.php?url=" + domain,
-    };
+// The twelve rows' URLs in table order, with the domain as it reaches the servers. The rows'
+// prefixes are the engine's own: their characters are checked in the query table's test.
+std::vector<std::string> expectedUrls(const engine::Settings& s, const std::string& wireDomain) {
+    std::vector<std::string> urls;
+    for (const engine::QueryRow& row : engine::queryTable()) {
+        urls.push_back("http://" + engine::hostOf(row.role, s) + std::string(row.prefix) +
+                       wireDomain);
+    }
+    return urls;
 }
 
 TEST(QueryRun, FetchesTwelveUrlsInOrderAndShowsThirteenValuesInThreeGroups) {
@@ -193,14 +187,14 @@ TEST(QueryRunFailures, EveryFetchFailingGivesThirteenEmptyValuesAndTheRunReturns
 TEST(QueryRunFailures, AnyExceptionFromTheFetchEmptiesOnlyItsPage) {
     FakeSearchEngines engines;
     engines.setTag("example.com", "7");
-    const std::string row1 = engines.settings().hostBaidu + "/s?wd=site%3A";
-    const std::string row12 = engines.settings().hostWebmasterTools + "/tools/alexa.php";
+    const std::string row1 = engine::queryUrl(1, u"example.com", engines.settings());
+    const std::string row12 = engine::queryUrl(12, u"example.com", engines.settings());
     const RunRecord record =
         runAndRecord(u"example.com", engines, [&](const std::string& url, std::stop_token) {
-            if (url.find(row1) != std::string::npos) {
+            if (url == row1) {
                 throw 42;  // not even an exception class
             }
-            if (url.find(row12) != std::string::npos) {
+            if (url == row12) {
                 throw std::bad_alloc();
             }
             return engine::getdata(url);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 #include <string>
 
 #include "engine/query.h"
@@ -16,6 +17,10 @@ std::u16string cp(std::initializer_list<char16_t> codes) {
     return std::u16string(codes);
 }
 
+// The one copy of the table in the tests, written out again character by character, the markers
+// as code points. The fakes and the other tests take their prefixes and markers from the engine's
+// table, so they follow a changed character; only this copy catches a prefix that an engine would
+// not understand or a marker that no longer matches the page text that engine's pages give.
 struct ExpectedRow {
     int number;
     Role role;
@@ -69,6 +74,8 @@ TEST(QueryTable, HoldsTheTwelveRowsCharacterByCharacter) {
     }
 }
 
+// Written out again for the same reason as the rows: a changed character would leave bl_kz uncut
+// on Baidu's page or lpr never "0", unseen by the tests that take these constants from the engine.
 TEST(QueryTable, HoldsTheSnapshotEndAndTheNoValueMessage) {
     EXPECT_EQ(engine::kSnapshotCut.end, u"</font>");
     EXPECT_EQ(engine::labelName(Label::bl_kz), "bl_kz");
@@ -78,63 +85,75 @@ TEST(QueryTable, HoldsTheSnapshotEndAndTheNoValueMessage) {
     EXPECT_EQ(engine::kNoPageRankMessage.size(), 14u);
 }
 
+// A host of its own for each role, set field by field: a role that reads another role's field,
+// or a row of another role, sends its request to the wrong host.
+const std::map<Role, std::string> kHostOfRole = {
+    {Role::Baidu, "baidu.test"},
+    {Role::GoogleHk, "hk.google.test:8080"},
+    {Role::GoogleCn, "cn.google.test"},
+    {Role::YahooCn, "yahoo.test"},
+    {Role::Sogou, "sogou.test"},
+    {Role::Soso, "soso.test"},
+    {Role::WebmasterTools, "tools.test:81"},
+};
+
 engine::Settings distinctHosts() {
     engine::Settings settings;
-    settings.hostBaidu = "baidu.test";
-    settings.hostGoogleHk = "hk.google.test:8080";
-    settings.hostGoogleCn = "cn.google.test";
-    settings.hostYahooCn = "yahoo.test";
-    settings.hostSogou = "sogou.test";
-    settings.hostSoso = "soso.test";
-    settings.hostWebmasterTools = "tools.test:81";
+    settings.hostBaidu = kHostOfRole.at(Role::Baidu);
+    settings.hostGoogleHk = kHostOfRole.at(Role::GoogleHk);
+    settings.hostGoogleCn = kHostOfRole.at(Role::GoogleCn);
+    settings.hostYahooCn = kHostOfRole.at(Role::YahooCn);
+    settings.hostSogou = kHostOfRole.at(Role::Sogou);
+    settings.hostSoso = kHostOfRole.at(Role::Soso);
+    settings.hostWebmasterTools = kHostOfRole.at(Role::WebmasterTools);
     return settings;
 }
 
-struct UrlCase {
+// "http://", the host of the row's role and the row's prefix, from the expected rows above.
+std::string urlStart(int row) {
+    const ExpectedRow& expected = kExpectedRows[row - 1];
+    return "http://" + kHostOfRole.at(expected.role) + expected.prefix;
+}
+
+class QueryUrlRow : public testing::TestWithParam<int> {};
+
+TEST_P(QueryUrlRow, JoinsSchemeTheRolesHostThePrefixAndTheDomain) {
+    const int row = GetParam();
+    EXPECT_EQ(engine::queryUrl(row, u"example.com", distinctHosts()),
+              urlStart(row) + "example.com");
+    EXPECT_EQ(engine::queryUrl(row, u"", distinctHosts()), urlStart(row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QueryUrlRow, testing::Range(1, engine::kRowCount + 1),
+                         [](const auto& info) { return "row" + std::to_string(info.param); });
+
+struct DomainCase {
     int row;
     std::u16string domain;
-    std::string url;
+    std::string asData;  // what follows the row's prefix
 };
 
-class QueryUrl : public testing::TestWithParam<UrlCase> {};
+class QueryUrlDomain : public testing::TestWithParam<DomainCase> {};
 
-TEST_P(QueryUrl, JoinsSchemeHostPrefixAndTheDomainAsData) {
-    EXPECT_EQ(engine::queryUrl(GetParam().row, GetParam().domain, distinctHosts()), GetParam().url);
+TEST_P(QueryUrlDomain, FollowsThePrefixAsData) {
+    EXPECT_EQ(engine::queryUrl(GetParam().row, GetParam().domain, distinctHosts()),
+              urlStart(GetParam().row) + GetParam().asData);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, QueryUrl,
+    Texts, QueryUrlDomain,
     testing::Values(
-        UrlCase{1, u"example.com", "http://baidu.test/s?wd=site%3Aexample.com"},
-        UrlCase{2, u"example.com",
-                "http://hk.google.test:8080/search?hl=zh-CN&q=site%3Aexample.com"},
-        UrlCase{3, u"example.com", "http://yahoo.test/search?bwm=p&p=example.com"},
-        UrlCase{4, u"example.com", "http://sogou.test/web?query=example.com"},
-        UrlCase{5, u"example.com", "http://soso.test/q?w=site%3Aexample.com"},
-        UrlCase{6, u"example.com", "http://baidu.test/s?wd=domain%3Aexample.com"},
-        UrlCase{7, u"example.com", "http://cn.google.test/search?hl=zh-CN&q=link%3Aexample.com"},
-        UrlCase{8, u"example.com", "http://yahoo.test/search?bwm=i&p=example.com"},
-        UrlCase{9, u"example.com", "http://sogou.test/web?query=domain%3Aexample.com"},
-        UrlCase{10, u"example.com", "http://soso.test/q?w=link%3Aexample.com"},
-        UrlCase{11, u"example.com", "http://tools.test:81/tools/pr.php?site=example.com"},
-        UrlCase{12, u"example.com", "http://tools.test:81/tools/alexa.php?url=example.com"},
-        UrlCase{1, u"", "http://baidu.test/s?wd=site%3A"},
-        UrlCase{12, u"", "http://tools.test:81/tools/alexa.php?url="},
         // The domain text is one value of the query: what would end it, start a parameter, a
         // fragment or an escape is percent-encoded; a scheme and a path stand as typed.
-        UrlCase{1, u" http://a b.com/?x=1&y#z ",
-                "http://baidu.test/s?wd=site%3A%20http://a%20b.com/%3Fx=1%26y%23z%20"},
-        UrlCase{2, u"a#b.com", "http://hk.google.test:8080/search?hl=zh-CN&q=site%3Aa%23b.com"},
-        UrlCase{3, u"a&wd=x", "http://yahoo.test/search?bwm=p&p=a%26wd=x"},
-        UrlCase{11, u"a%zz+1", "http://tools.test:81/tools/pr.php?site=a%25zz%2B1"},
+        DomainCase{1, u" http://a b.com/?x=1&y#z ", "%20http://a%20b.com/%3Fx=1%26y%23z%20"},
+        DomainCase{2, u"a#b.com", "a%23b.com"}, DomainCase{3, u"a&wd=x", "a%26wd=x"},
+        DomainCase{11, u"a%zz+1", "a%25zz%2B1"},
         // 中文.cn: the characters as their UTF-8 bytes, percent-encoded
-        UrlCase{5, cp({0x4E2D, 0x6587}) + u".cn",
-                "http://soso.test/q?w=site%3A%E4%B8%AD%E6%96%87.cn"},
+        DomainCase{5, cp({0x4E2D, 0x6587}) + u".cn", "%E4%B8%AD%E6%96%87.cn"},
         // a surrogate pair (U+1F600) is one character; a lone surrogate becomes U+FFFD
-        UrlCase{4, cp({0xD83D, 0xDE00}), "http://sogou.test/web?query=%F0%9F%98%80"},
-        UrlCase{4, cp({u'a', 0xD800, u'b', 0xDC00}),
-                "http://sogou.test/web?query=a%EF%BF%BDb%EF%BF%BD"},
-        UrlCase{4, cp({0xDE00, 0xD83D}), "http://sogou.test/web?query=%EF%BF%BD%EF%BF%BD"}),
+        DomainCase{4, cp({0xD83D, 0xDE00}), "%F0%9F%98%80"},
+        DomainCase{4, cp({u'a', 0xD800, u'b', 0xDC00}), "a%EF%BF%BDb%EF%BF%BD"},
+        DomainCase{4, cp({0xDE00, 0xD83D}), "%EF%BF%BD%EF%BF%BD"}),
     [](const auto& info) {
         return "row" + std::to_string(info.param.row) + "_case" + std::to_string(info.index);
     });

@@ -29,8 +29,9 @@ TEST_P(UrlEncoding, EncodesBlanksAndNonAsciiBytesOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Urls, UrlEncoding,
     testing::Values(EncodingCase{"", ""},
-                    EncodingCase{"http://www.baidu.com/s?wd=site%3Aexample.com",
-                                 "http://www.baidu.com/s?wd=site%3Aexample.com"},
+                    // an escape written in the URL is sent as written, not escaped again
+                    EncodingCase{"http://www.example.com/s?q=a%3Ab.com",
+                                 "http://www.example.com/s?q=a%3Ab.com"},
                     EncodingCase{"http://h/q?w=a b  c", "http://h/q?w=a%20b%20%20c"},
                     EncodingCase{" ", "%20"},
                     // 中文 (U+4E2D U+6587) as UTF-8, then a byte 0xFF that is no UTF-8 at all

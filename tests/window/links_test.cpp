@@ -34,6 +34,12 @@ engine::Settings linkSettings() {
     return settings;
 }
 
+// "http://", the row's host and prefix, then `domain` as it goes into the URL (encoded): what a
+// count label opens. The prefixes are the query table's; their characters are checked in its test.
+QByteArray rowPage(int row, const QByteArray& domain) {
+    return QByteArray::fromStdString(engine::queryUrl(row, u"", linkSettings())) + domain;
+}
+
 // What the recording opener does when it is called.
 enum class Launch { Opens, ReturnsFalse, ThrowsStdException, ThrowsOther };
 
@@ -115,14 +121,10 @@ class LinksTest : public QObject {
 void LinksTest::eachControlOpensItsPage_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QByteArray>("url");
-    QTest::newRow("lb_res") << "lb_res" << QByteArray("http://baidu.test/s?wd=site%3Aexample.com");
-    QTest::newRow("lg_res") << "lg_res"
-                            << QByteArray(
-                                   "http://google-hk.test/search?hl=zh-CN&q=site%3Aexample.com");
-    QTest::newRow("ly_res") << "ly_res"
-                            << QByteArray("http://yahoo.test/search?bwm=p&p=example.com");
-    QTest::newRow("ls_res") << "ls_res" << QByteArray("http://sogou.test/web?query=example.com");
-    QTest::newRow("lso_res") << "lso_res" << QByteArray("http://soso.test/q?w=site%3Aexample.com");
+    // Each count opens the row its count is cut from: rows 1 to 5, each at a host of its own.
+    int row = 1;
+    for (const char* count : {"lb_res", "lg_res", "ly_res", "ls_res", "lso_res"})
+        QTest::newRow(count) << count << rowPage(row++, "example.com");
     QTest::newRow("Label2") << "Label2" << QByteArray("http://upgrade.test/new?v=2");
     QTest::newRow("Picture1") << "Picture1" << QByteArray("http://banner.test/");
 }
@@ -158,26 +160,21 @@ void LinksTest::domainTextGoesInAsTyped_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QByteArray>("url");
     QTest::newRow("hint text still in place")
-        << QString() << "lb_res"
-        << QByteArray("http://baidu.test/s?wd=site%3A%E4%B8%8D%E8%A6%81%E8%BE%93%E5%85%A5http://");
+        << QString() << "lb_res" << rowPage(1, "%E4%B8%8D%E8%A6%81%E8%BE%93%E5%85%A5http://");
     QTest::newRow("empty box") << ""
-                               << "lb_res" << QByteArray("http://baidu.test/s?wd=site%3A");
-    QTest::newRow("blanks, not trimmed")
-        << " my site.com "
-        << "ly_res" << QByteArray("http://yahoo.test/search?bwm=p&p=%20my%20site.com%20");
-    QTest::newRow("Chinese characters")
-        << QString::fromUtf8("例子.中国") << "ls_res"
-        << QByteArray("http://sogou.test/web?query=%E4%BE%8B%E5%AD%90.%E4%B8%AD%E5%9B%BD");
-    QTest::newRow("scheme and path")
-        << "https://www.example.com/a"
-        << "lso_res" << QByteArray("http://soso.test/q?w=site%3Ahttps://www.example.com/a");
+                               << "lb_res" << rowPage(1, "");
+    QTest::newRow("blanks, not trimmed") << " my site.com "
+                                         << "ly_res" << rowPage(3, "%20my%20site.com%20");
+    QTest::newRow("Chinese characters") << QString::fromUtf8("例子.中国") << "ls_res"
+                                        << rowPage(4, "%E4%BE%8B%E5%AD%90.%E4%B8%AD%E5%9B%BD");
+    QTest::newRow("scheme and path") << "https://www.example.com/a"
+                                     << "lso_res" << rowPage(5, "https://www.example.com/a");
     QTest::newRow("case kept, a percent sign is data")
         << "Site%3AExample.COM"
-        << "lg_res"
-        << QByteArray("http://google-hk.test/search?hl=zh-CN&q=site%3ASite%253AExample.COM");
+        << "lg_res" << rowPage(2, "Site%253AExample.COM");
     QTest::newRow("fragment and parameter marks are data")
         << "a#b&c=d?e+f"
-        << "lb_res" << QByteArray("http://baidu.test/s?wd=site%3Aa%23b%26c=d%3Fe%2Bf");
+        << "lb_res" << rowPage(1, "a%23b%26c=d%3Fe%2Bf");
 }
 
 void LinksTest::domainTextGoesInAsTyped() {
@@ -205,7 +202,7 @@ void LinksTest::everyClickLaunchesOnce() {
     window.click("Picture1");
 
     QCOMPARE(int(window.opened.size()), 4);
-    QCOMPARE(window.opened[0].toEncoded(), "http://baidu.test/s?wd=site%3Aexample.com");
+    QCOMPARE(window.opened[0].toEncoded(), rowPage(1, "example.com"));
     QCOMPARE(window.opened[1], window.opened[0]);
     QCOMPARE(window.opened[2].toEncoded(), "http://banner.test/");
     QCOMPARE(window.opened[3], window.opened[2]);
@@ -257,14 +254,14 @@ void LinksTest::clickAfterQueryUsesTheBoxAsItIsNow() {
     window.form.Text1->setText("first.com");
     window.form.Command1_Click();
     QCOMPARE(window.form.lb_res->text(), "1,230");
-    QCOMPARE(QString::fromStdString(requests.entries().front()), "/s?wd=site%3Afirst.com");
+    QCOMPARE(server.url(requests.entries().front()), engine::queryUrl(1, u"first.com", settings));
 
     window.form.Text1->setText("second.com");
     window.click("lb_res");
 
     QCOMPARE(int(window.opened.size()), 1);
     QCOMPARE(window.opened[0].toEncoded(),
-             QByteArray::fromStdString(server.url("/s?wd=site%3Asecond.com")));
+             QByteArray::fromStdString(engine::queryUrl(1, u"second.com", settings)));
 }
 
 void LinksTest::otherLabelsOpenNothing_data() {
@@ -298,14 +295,14 @@ void LinksTest::failedLaunchShowsTheUrlAndGoesOn_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("launches");
     QTest::addColumn<QString>("shownUrl");
-    const QString url = "http://baidu.test/s?wd=site%3Aexample.com";
+    const QString url = QString::fromLatin1(rowPage(1, "example.com"));
     QTest::newRow("opener returns false") << Launch::ReturnsFalse << "example.com" << 1 << url;
     QTest::newRow("opener throws std::exception")
         << Launch::ThrowsStdException << "example.com" << 1 << url;
     QTest::newRow("opener throws something else")
         << Launch::ThrowsOther << "example.com" << 1 << url;
-    QTest::newRow("control character")
-        << Launch::Opens << "exam\tple.com" << 0 << "http://baidu.test/s?wd=site%3Aexam\tple.com";
+    QTest::newRow("control character") << Launch::Opens << "exam\tple.com" << 0
+                                       << QString::fromLatin1(rowPage(1, "exam\tple.com"));
 }
 
 void LinksTest::failedLaunchShowsTheUrlAndGoesOn() {
@@ -340,7 +337,7 @@ void LinksTest::failedLaunchShowsTheUrlAndGoesOn() {
     window.form.Text1->setText("example.com");
     window.click("lb_res");
     QCOMPARE(int(window.opened.size()), launches + 1);
-    QCOMPARE(window.opened.back().toEncoded(), "http://baidu.test/s?wd=site%3Aexample.com");
+    QCOMPARE(window.opened.back().toEncoded(), rowPage(1, "example.com"));
     QVERIFY(notices().isEmpty());
 }
 

@@ -13,40 +13,19 @@ namespace {
 
 using engine::Role;
 
-struct Query {
-    int row;
-    Role role;
-    std::string_view prefix;
-};
-
-// The request each row makes: the role's host, then this prefix, then the domain.
-constexpr std::array<Query, 12> kQueries{{
-    {1, Role::Baidu, "/s?wd=site%3A"},
-    {2, Role::GoogleHk, "/search?hl=zh-CN&q=site%3A"},
-    {3, Role::YahooCn, "/search?bwm=p&p="},
-    {4, Role::Sogou, "/web?query="},
-    {5, Role::Soso, "/q?w=site%3A"},
-    {6, Role::Baidu, "/s?wd=domain%3A"},
-    {7, Role::GoogleCn, "/search?hl=zh-CN&q=link%3A"},
-    {8, Role::YahooCn, "/search?bwm=i&p="},
-    {9, Role::Sogou, "/web?query=domain%3A"},
-    {10, Role::Soso, "/q?w=link%3A"},
-    {11, Role::WebmasterTools, "/tools/pr.php?site="},
-    {12, Role::WebmasterTools, "/tools/alexa.php?url="},
-}};
-
 bool sendsGbk(Role role) {
     return role != Role::GoogleHk && role != Role::GoogleCn && role != Role::YahooCn;
 }
 
-// The row of `role` whose prefix starts `target` (the longest, since "/web?query=" also starts
-// row 9's target), or nullptr.
-const Query* queryFor(Role role, const std::string& target) {
-    const Query* best = nullptr;
-    for (const Query& query : kQueries) {
+// The number of the query table's row of `role` whose prefix starts `target` (the longest, since
+// "/web?query=" also starts row 9's target), or 0.
+int rowFor(Role role, const std::string& target) {
+    int best = 0;
+    for (int row = 1; row <= engine::kRowCount; ++row) {
+        const engine::QueryRow& query = engine::queryRow(row);
         if (query.role == role && target.starts_with(query.prefix) &&
-            (best == nullptr || query.prefix.size() > best->prefix.size())) {
-            best = &query;
+            (best == 0 || query.prefix.size() > engine::queryRow(best).prefix.size())) {
+            best = row;
         }
     }
     return best;
@@ -147,13 +126,14 @@ FakeSearchEngines::FakeSearchEngines() : settings_(engine::builtInSettings()) {
         auto server = std::make_unique<LocalHttpServer>([this, role](httplib::Server& s) {
             s.Get(".*", [this, role](const httplib::Request& request, httplib::Response& response) {
                 log_.add("http://" + request.get_header_value("Host") + request.target);
-                const Query* query = queryFor(role, request.target);
-                if (query == nullptr) {
+                const int row = rowFor(role, request.target);
+                if (row == 0) {
                     response.status = 404;
                     return;
                 }
-                const std::string domain(request.target.substr(query->prefix.size()));
-                const std::string body = page(query->row, domain);
+                const std::string domain(
+                    request.target.substr(engine::queryRow(row).prefix.size()));
+                const std::string body = page(row, domain);
                 response.set_content(
                     sendsGbk(role) ? utf8ToGbk(body) : body,
                     sendsGbk(role) ? "text/html; charset=gb2312" : "text/html; charset=utf-8");
