@@ -12,6 +12,7 @@
 #include "window/accessible_controls.h"
 #include "window/artwork.h"
 #include "window/click_label.h"
+#include "window/click_tracker.h"
 #include "window/held_input_run.h"
 #include "window/one_line_edits.h"
 #include "window/picture_box.h"
@@ -44,12 +45,12 @@ Form1::~Form1() = default;
 
 void Form1::wireEvents() {
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Label1, &ClickLabel::clicked, this, &Form1::Label1_Click);
-    connect(Label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
-    connect(Picture1, &PictureBox::clicked, this, &Form1::Picture1_Click);
+    connect(Label1->clicks(), &ClickTracker::clicked, this, &Form1::Label1_Click);
+    connect(Label2->clicks(), &ClickTracker::clicked, this, &Form1::Label2_Click);
+    connect(Picture1->clicks(), &ClickTracker::clicked, this, &Form1::Picture1_Click);
     const ClickLabel* counts[] = {lb_res, lg_res, ly_res, ls_res, lso_res};
     for (int row = 1; row <= 5; ++row)
-        connect(counts[row - 1], &ClickLabel::clicked, this,
+        connect(counts[row - 1]->clicks(), &ClickTracker::clicked, this,
                 [this, row] { countLabel_Click(row); });
     // Text1's clicks and key presses are seen on their way to the box, not taken from it.
     Text1->installEventFilter(this);
