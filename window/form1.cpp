@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <vector>
@@ -53,40 +52,22 @@ void Form1::wireEvents() {
         connect(counts[row - 1]->clicks(), &ClickTracker::clicked, this,
                 [this, row] { countLabel_Click(row); });
     // Text1's clicks and key presses are seen on their way to the box, not taken from it.
+    connect(new ClickTracker(Text1, ClickTracker::MouseEvents::PassedOn), &ClickTracker::clicked,
+            this, &Form1::Text1_Click);
     Text1->installEventFilter(this);
     keepEditsOnOneLine(Text1);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != Text1)
+    if (watched != Text1 || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                text1Pressed_ = true;
-            break;
-        case QEvent::MouseButtonRelease: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && text1Pressed_) {
-                text1Pressed_ = false;
-                if (Text1->rect().contains(mouse->position().toPoint()))
-                    Text1_Click();
-            }
-            break;
-        }
-        case QEvent::KeyPress: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                Text1_KeyPress(13);
-            // Only Return and Enter stand for 13: Ctrl+M also types a carriage return, and
-            // it must not start a query.
-            else if (!key->text().isEmpty() && key->text().at(0) != u'\r')
-                Text1_KeyPress(key->text().at(0).unicode());
-            break;
-        }
-        default:
-            break;
-    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        Text1_KeyPress(13);
+    // Only Return and Enter stand for 13: Ctrl+M also types a carriage return, and it must not
+    // start a query.
+    else if (!key->text().isEmpty() && key->text().at(0) != u'\r')
+        Text1_KeyPress(key->text().at(0).unicode());
     return false;
 }
 

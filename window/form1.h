@@ -109,6 +109,5 @@ class Form1 : public QWidget {
     // (Command1, Enter in Text1) meanwhile is dropped.
     bool queryRunning_ = false;
     bool ending_ = false;
-    bool text1Pressed_ = false;
     window::SurfaceDrag surfaceDrag_;  // a left press on the surface moving the window
 };
