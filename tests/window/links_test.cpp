@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <stdexcept>
 #include <string>
@@ -289,7 +290,7 @@ void LinksTest::clickAfterQueryUsesTheBoxAsItIsNow() {
     settings.hostWebmasterTools = server.host();
     LinkWindow window(settings);
     window.form.Text1->setText("first.com");
-    window.form.Command1_Click();
+    window.form.Command1->click();
     QCOMPARE(window.form.lb_res->text(), "1,230");
     QCOMPARE(QString::fromStdString(requests.entries().front()), "/s?wd=site%3Afirst.com");
 
