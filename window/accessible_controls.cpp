@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "window/click_label.h"
+#include "window/click_tracker.h"
 #include "window/picture_box.h"
 
 namespace {
@@ -29,14 +30,14 @@ class AccessibleClickable : public QAccessibleWidget {
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (control()->answersClicks())
+        if (control()->clicks()->answersClicks())
             names.prepend(pressAction());
         return names;
     }
 
     void doAction(const QString& actionName) override {
-        if (actionName == pressAction() && control()->answersClicks())
-            emit control()->clicked();
+        if (actionName == pressAction() && control()->clicks()->answersClicks())
+            control()->clicks()->click();
         else
             QAccessibleWidget::doAction(actionName);
     }

@@ -1,11 +1,12 @@
 #include "window/click_label.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
+#include "window/click_tracker.h"
 #include "window/label_lines.h"
 
-ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
+ClickLabel::ClickLabel(QWidget* parent)
+    : QLabel(parent), clicks_(new ClickTracker(this, ClickTracker::MouseEvents::Taken)) {
     // Results are cut from remote pages: never read them as markup, links or images.
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
@@ -37,24 +38,4 @@ void ClickLabel::paintEvent(QPaintEvent*) {
         painter.drawText(QPoint(left, top + metrics.ascent()), line);
         top += metrics.lineSpacing();
     }
-}
-
-void ClickLabel::mousePressEvent(QMouseEvent* event) {
-    clicks_.press(*event);
-    event->accept();
-}
-
-void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double click is no press: a double click is one click.
-    event->accept();
-}
-
-void ClickLabel::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
-}
-
-void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (clicks_.release(*event, rect()))
-        emit clicked();
 }

@@ -1,10 +1,9 @@
 // A label of the window: transparent, plain text only, and a click target over its whole box.
 #pragma once
 
-#include "window/click_tracker.h"
-
 #include <QLabel>
-#include <QMetaMethod>
+
+class ClickTracker;
 
 class ClickLabel : public QLabel {
     Q_OBJECT
@@ -15,24 +14,14 @@ class ClickLabel : public QLabel {
     // Sets the text shown and the accessible name that screen readers read with it.
     void setResultText(const QString& text);
 
-    // True when a handler takes the label's clicks.
-    bool answersClicks() const {
-        return isSignalConnected(QMetaMethod::fromSignal(&ClickLabel::clicked));
-    }
-
-  signals:
-    // A left press and release, both inside the box.
-    void clicked();
+    // The label's clicks. It takes every mouse event over its box, so none reaches the window
+    // beneath, with or without a handler for its clicks.
+    ClickTracker* clicks() const { return clicks_; }
 
   protected:
     // Draws the text over whatever lies beneath, broken at spaces and cut off at the box.
     void paintEvent(QPaintEvent* event) override;
-    // Every mouse event over the box is taken here, so none reaches the window beneath.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    ClickTracker clicks_;
+    ClickTracker* const clicks_;
 };

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "window/accessible_controls.h"
 #include "window/artwork.h"
 #include "window/click_label.h"
+#include "window/click_tracker.h"
 #include "window/held_input_run.h"
 #include "window/one_line_edits.h"
 #include "window/picture_box.h"
@@ -44,48 +44,30 @@ Form1::~Form1() = default;
 
 void Form1::wireEvents() {
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Label1, &ClickLabel::clicked, this, &Form1::Label1_Click);
-    connect(Label2, &ClickLabel::clicked, this, &Form1::Label2_Click);
-    connect(Picture1, &PictureBox::clicked, this, &Form1::Picture1_Click);
+    connect(Label1->clicks(), &ClickTracker::clicked, this, &Form1::Label1_Click);
+    connect(Label2->clicks(), &ClickTracker::clicked, this, &Form1::Label2_Click);
+    connect(Picture1->clicks(), &ClickTracker::clicked, this, &Form1::Picture1_Click);
     const ClickLabel* counts[] = {lb_res, lg_res, ly_res, ls_res, lso_res};
     for (int row = 1; row <= 5; ++row)
-        connect(counts[row - 1], &ClickLabel::clicked, this,
+        connect(counts[row - 1]->clicks(), &ClickTracker::clicked, this,
                 [this, row] { countLabel_Click(row); });
     // Text1's clicks and key presses are seen on their way to the box, not taken from it.
+    connect(new ClickTracker(Text1, ClickTracker::MouseEvents::PassedOn), &ClickTracker::clicked,
+            this, &Form1::Text1_Click);
     Text1->installEventFilter(this);
     keepEditsOnOneLine(Text1);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != Text1)
+    if (watched != Text1 || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                text1Pressed_ = true;
-            break;
-        case QEvent::MouseButtonRelease: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && text1Pressed_) {
-                text1Pressed_ = false;
-                if (Text1->rect().contains(mouse->position().toPoint()))
-                    Text1_Click();
-            }
-            break;
-        }
-        case QEvent::KeyPress: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                Text1_KeyPress(13);
-            // Only Return and Enter stand for 13: Ctrl+M also types a carriage return, and
-            // it must not start a query.
-            else if (!key->text().isEmpty() && key->text().at(0) != u'\r')
-                Text1_KeyPress(key->text().at(0).unicode());
-            break;
-        }
-        default:
-            break;
-    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        Text1_KeyPress(13);
+    // Only Return and Enter stand for 13: Ctrl+M also types a carriage return, and it must not
+    // start a query.
+    else if (!key->text().isEmpty() && key->text().at(0) != u'\r')
+        Text1_KeyPress(key->text().at(0).unicode());
     return false;
 }
 

@@ -59,6 +59,22 @@ class Form1 : public QWidget {
     // 0 until the first mouse click into Text1 has removed the hint text, then 1.
     int hintCleared = 0;
 
+  protected:
+    // Presses on the window's own surface, where no control lies.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the window, by the close mark or by the window manager, ends the program.
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // The handlers of the controls' events. The controls run them when they are worked, by the
+    // mouse, the keyboard or a screen reader's press action; nothing outside the window calls
+    // them.
+    //
     // Load event: runs once, from the constructor.
     void Form1_Load();
     // The query run: fills the thirteen result labels for the domain in Text1.
@@ -75,18 +91,6 @@ class Form1 : public QWidget {
     void countLabel_Click(int row);
     void OpenSite(const std::string& sURL);
 
-  protected:
-    // Presses on the window's own surface, where no control lies.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    // Closing the window, by the close mark or by the window manager, ends the program.
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
     void createControls();
     void wireEvents();
     // Names the window, Text1 and Picture1 after the painted texts that label them.
@@ -109,6 +113,5 @@ class Form1 : public QWidget {
     // (Command1, Enter in Text1) meanwhile is dropped.
     bool queryRunning_ = false;
     bool ending_ = false;
-    bool text1Pressed_ = false;
     window::SurfaceDrag surfaceDrag_;  // a left press on the surface moving the window
 };

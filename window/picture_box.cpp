@@ -1,11 +1,12 @@
 #include "window/picture_box.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "window/artwork.h"
+#include "window/click_tracker.h"
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+PictureBox::PictureBox(QWidget* parent)
+    : QWidget(parent), clicks_(new ClickTracker(this, ClickTracker::MouseEvents::Taken)) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -21,24 +22,4 @@ QPixmap PictureBox::picture() const {
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture());
-}
-
-void PictureBox::mousePressEvent(QMouseEvent* event) {
-    clicks_.press(*event);
-    event->accept();
-}
-
-void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double click is no press: a double click is one click.
-    event->accept();
-}
-
-void PictureBox::mouseMoveEvent(QMouseEvent* event) {
-    event->accept();
-}
-
-void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (clicks_.release(*event, rect()))
-        emit clicked();
 }

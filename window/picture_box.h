@@ -3,11 +3,10 @@
 // keyboard focus and reports clicks over its whole box.
 #pragma once
 
-#include "window/click_tracker.h"
-
-#include <QMetaMethod>
 #include <QPixmap>
 #include <QWidget>
+
+class ClickTracker;
 
 class PictureBox : public QWidget {
     Q_OBJECT
@@ -15,28 +14,18 @@ class PictureBox : public QWidget {
   public:
     explicit PictureBox(QWidget* parent = nullptr);
 
+    // The box's clicks; no mouse event over it reaches the window beneath.
+    ClickTracker* clicks() const { return clicks_; }
+
     // `artworkName` as artworkPixmap() takes it, "banner.gif".
     void setPicture(const QString& artworkName);
     // The picture as the box paints it now.
     QPixmap picture() const;
 
-    // True when a handler takes the box's clicks.
-    bool answersClicks() const {
-        return isSignalConnected(QMetaMethod::fromSignal(&PictureBox::clicked));
-    }
-
-  signals:
-    // A left press and release, both inside the box.
-    void clicked();
-
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     QString artworkName_;
-    ClickTracker clicks_;
+    ClickTracker* const clicks_;
 };

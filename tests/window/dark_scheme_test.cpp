@@ -80,7 +80,7 @@ LabelPixels DarkSchemeTest::queriedWindow() {
     if (!QTest::qWaitForWindowActive(&form))
         qWarning("the window did not become active");
     form.Text1->setText("example.com");
-    form.Command1_Click();
+    form.Command1->click();
     QTest::qWait(200);
     LabelPixels shot;
     shot.window = windowPart(grabScreen(), form);

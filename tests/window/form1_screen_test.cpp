@@ -2,6 +2,7 @@
 // query's results are drawn, and how the window behaves while a query waits for the network.
 // Screenshots are taken from the X server's root window. With SITE_PRESENCE_SCREENSHOT_DIR set,
 // they are also saved there for a look.
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -160,7 +161,7 @@ void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
     form->Text1->setText("example.com");
     const QImage before = windowPart(grabScreen(), *form);
 
-    form->Command1_Click();
+    form->Command1->click();
     QTest::qWait(100);
     const QImage after = windowPart(grabScreen(), *form);
     saveForALook(after, "window-with-results.png");
@@ -214,8 +215,13 @@ void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsR
         bool command1Enabled = false;
         bool cursorUnchanged = false;
         std::size_t requests = 0;
-        std::size_t requestsAfterDirectCall = 0;
+        bool pressedDuringRun = false;
+        std::size_t requestsAfterPress = 0;
     } during;
+    // Clicks of Command1 whose handler has returned: connected after the window's own handler,
+    // this runs when the handler is done.
+    std::atomic<int> command1ClicksHandled = 0;
+    QObject::connect(form->Command1, &QPushButton::clicked, [&] { ++command1ClicksHandled; });
     auto onWindowThread = [](const std::function<void()>& task) {
         QMetaObject::invokeMethod(qApp, task, Qt::BlockingQueuedConnection);
     };
@@ -247,15 +253,23 @@ void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsR
             });
             during.requests = site.targets().size();
 
-            // A direct call of the click handler during the run (no input is needed for that)
-            // returns at once and starts no second run inside the first.
-            onWindowThread([&] { form->Command1_Click(); });
-            during.requestsAfterDirectCall = site.targets().size();
+            // A screen reader's press of Command1 is no input, so nothing holds it back: it
+            // reaches the click handler during the run, which returns at once and starts no
+            // second run inside the first.
+            onWindowThread([&] {
+                QAccessible::queryAccessibleInterface(form->Command1)
+                    ->actionInterface()
+                    ->doAction(QAccessibleActionInterface::pressAction());
+            });
+            for (int attempt = 0; attempt < 100 && command1ClicksHandled == 0; ++attempt)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            during.pressedDuringRun = command1ClicksHandled == 1;
+            during.requestsAfterPress = site.targets().size();
         }
         site.release();
     });
 
-    form->Command1_Click();
+    form->Command1->click();
     const std::size_t requestsOfFirstRun = site.targets().size();
     watcher.join();
 
@@ -278,7 +292,8 @@ void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsR
     QVERIFY(during.command1Enabled);
     QVERIFY(during.cursorUnchanged);
     QCOMPARE(during.requests, std::size_t(6));
-    QCOMPARE(during.requestsAfterDirectCall, std::size_t(6));
+    QVERIFY(during.pressedDuringRun);
+    QCOMPARE(during.requestsAfterPress, std::size_t(6));
     QCOMPARE(requestsOfFirstRun, std::size_t(engine::kRowCount));
 
     // After the run it is handled in order: Tab, "a", "b" into Text1. The click on Command1 made

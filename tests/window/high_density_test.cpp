@@ -312,7 +312,7 @@ void HighDensityTest::resultsAreDrawnInsideTheirBoxes() {
     queried.show();
     QVERIFY(QTest::qWaitForWindowExposed(&queried));
     queried.Text1->setText("example.com");
-    queried.Command1_Click();
+    queried.Command1->click();
     QTest::qWait(200);
     const QImage after = windowPart(grabScreen(), queried);
     saveForALook(after, QString("window-with-results-at-%1x.png").arg(ratio));

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <stdexcept>
 #include <string>
@@ -111,6 +112,8 @@ class LinksTest : public QObject {
     void everyClickLaunchesOnce();
     void aDoubleClickLaunchesOnce_data();
     void aDoubleClickLaunchesOnce();
+    void pressesThatAreNoClickOpenNothing_data();
+    void pressesThatAreNoClickOpenNothing();
     void clickAfterQueryUsesTheBoxAsItIsNow();
     void otherLabelsOpenNothing_data();
     void otherLabelsOpenNothing();
@@ -232,6 +235,38 @@ void LinksTest::aDoubleClickLaunchesOnce() {
     QCOMPARE(window.opened[1], window.opened[0]);
 }
 
+// Only a left press and a left release, both inside the control, make a click.
+void LinksTest::pressesThatAreNoClickOpenNothing_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("releasedOutside");
+    for (const char* name : {"lb_res", "Label2", "Picture1"}) {
+        QTest::addRow("%s, released outside", name) << name << Qt::LeftButton << true;
+        QTest::addRow("%s, right button", name) << name << Qt::RightButton << false;
+        QTest::addRow("%s, middle button", name) << name << Qt::MiddleButton << false;
+    }
+}
+
+void LinksTest::pressesThatAreNoClickOpenNothing() {
+    QFETCH(QString, control);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, releasedOutside);
+    LinkWindow window;
+    window.form.Text1->setText("example.com");
+    auto* widget = window.form.findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr);
+    const QPoint inside = widget->mapTo(&window.form, widget->rect().center());
+    // The grid's header row, where no control lies.
+    const QPoint outside(40, 90);
+
+    QTest::mousePress(window.form.windowHandle(), button, {}, inside);
+    QTest::mouseRelease(window.form.windowHandle(), button, {}, releasedOutside ? outside : inside);
+    QVERIFY(window.opened.empty());
+    // A click after it is a click.
+    window.click(control.toLatin1().constData());
+    QCOMPARE(int(window.opened.size()), 1);
+}
+
 // A real query against a local server fills lb_res; the text is then changed without a new query,
 // and the click opens the page for the new text, whatever the label shows.
 void LinksTest::clickAfterQueryUsesTheBoxAsItIsNow() {
@@ -252,7 +287,7 @@ void LinksTest::clickAfterQueryUsesTheBoxAsItIsNow() {
         settings.*endpoint.host = server.host();
     LinkWindow window(settings);
     window.form.Text1->setText("first.com");
-    window.form.Command1_Click();
+    window.form.Command1->click();
     QCOMPARE(window.form.lb_res->text(), "1,230");
     QCOMPARE(server.url(requests.entries().front()), engine::queryUrl(1, u"first.com", settings));
 

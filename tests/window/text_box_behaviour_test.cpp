@@ -61,9 +61,9 @@ class TextBoxBehaviourTest : public QObject {
     test_support::LocalHttpServer server_{answerWithACount, &requests_};
 };
 
-// Each step is "click" (a left click into Text1), "tab" or "end" (that key to the focused
-// control), "type:<text>" (keys typed into the focused control) or "paste:<text>" (text put into
-// Text1 at its cursor, as a paste does).
+// Each step is "click" (a left click into Text1), "drag out" (a left press in Text1 released
+// outside it), "tab" or "end" (that key to the focused control), "type:<text>" (keys typed into
+// the focused control) or "paste:<text>" (text put into Text1 at its cursor, as a paste does).
 void TextBoxBehaviourTest::hint_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("text");
@@ -71,6 +71,7 @@ void TextBoxBehaviourTest::hint_data() {
 
     QTest::newRow("no input") << QStringList{} << kHint << 0;
     QTest::newRow("first click removes the hint") << QStringList{"click"} << QString() << 1;
+    QTest::newRow("a press released outside is no click") << QStringList{"drag out"} << kHint << 0;
     QTest::newRow("Tab keeps the hint") << QStringList{"tab"} << kHint << 0;
     QTest::newRow("Tab, then the first click") << QStringList{"tab", "click"} << QString() << 1;
     QTest::newRow("domain typed after Tab survives the first click")
@@ -97,6 +98,10 @@ void TextBoxBehaviourTest::hint() {
     for (const QString& step : steps) {
         if (step == "click") {
             QTest::mouseClick(form.Text1, Qt::LeftButton);
+        } else if (step == "drag out") {
+            QTest::mousePress(form.Text1, Qt::LeftButton);
+            QTest::mouseRelease(form.Text1, Qt::LeftButton, {},
+                                QPoint(-8, form.Text1->height() / 2));
         } else if (step == "tab") {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         } else if (step == "end") {

@@ -38,11 +38,13 @@ for stall in silent slow-first-row; do
                 xdotool key alt+F4
                 ;;
         esac
-        for _ in $(seq 100); do
+        # The bound leaves room for a loaded machine; the fetch itself would wait 20 s or 30 s,
+        # and the stop's own latency is held under half a second by the engine's tests.
+        for _ in $(seq 250); do
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.02
         done
-        kill -0 "$pid" 2>/dev/null && fail "$stall, $closing: the program still runs 2 s after the close"
+        kill -0 "$pid" 2>/dev/null && fail "$stall, $closing: the program still runs 5 s after the close"
         ended=$(now_ms)
         status=0
         wait "$pid" || status=$?
