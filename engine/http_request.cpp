@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 
@@ -116,9 +117,12 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     if (method != "GET" || asynchronous) {
         throw std::invalid_argument("HttpRequest offers only a synchronous GET");
     }
-    const std::string encodedUrl = encodeUrlForRequest(url);
+    const std::optional<std::string> encodedUrl = encodeUrlForRequest(url);
+    if (!encodedUrl) {
+        throw FetchError("URL holds a control character; it is not sent");
+    }
     CURL* handle = handle_.get();
-    setOption(handle, CURLOPT_URL, encodedUrl.c_str());
+    setOption(handle, CURLOPT_URL, encodedUrl->c_str());
     setOption(handle, CURLOPT_HTTPGET, 1L);
     setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     setOption(handle, CURLOPT_FOLLOWLOCATION, 1L);

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "engine/engine.h"
 #include "engine/utf8.h"
 
 namespace engine {
@@ -32,14 +31,13 @@ bool standsAsQueryData(unsigned char byte) {
 
 }  // namespace
 
-std::string encodeUrlForRequest(std::string_view utf8) {
+std::optional<std::string> encodeUrlForRequest(std::string_view utf8) {
     std::string encoded;
     encoded.reserve(utf8.size());
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         if (isControl(byte)) {
-            throw FetchError("URL holds a control character (code " + std::to_string(byte) +
-                             "); it is not sent");
+            return std::nullopt;
         }
         if (byte == ' ' || byte >= 0x80) {
             appendPercentEncoded(encoded, byte);

@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QString>
 #include <QUrl>
+#include <optional>
+#include <string>
 
-#include "engine/engine.h"
+#include "engine/query.h"
 #include "engine/url_encoding.h"
 #include "window/open_failure_notice.h"
 
@@ -25,16 +27,14 @@ void Form1::countLabel_Click(int row) {
 }
 
 void Form1::OpenSite(const std::string& sURL) {
-    std::string encoded;
-    try {
-        // The browser gets the very bytes the fetch sends for this text.
-        encoded = engine::encodeUrlForRequest(sURL);
-    } catch (const engine::FetchError&) {
+    // The browser gets the very bytes the fetch sends for this text.
+    const std::optional<std::string> encoded = engine::encodeUrlForRequest(sURL);
+    if (!encoded) {
         // A control character: no browser is started with such a URL.
         showOpenFailureNotice(this, QString::fromStdString(sURL));
         return;
     }
-    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(encoded));
+    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(*encoded));
     bool launched = false;
     try {
         launched = openBrowser_(url);

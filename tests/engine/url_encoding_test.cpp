@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
-
-#include "engine/engine.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ TEST(UrlEncoding, RefusesEveryControlCharacter) {
     controls += '\x7F';
     for (const char control : controls) {
         const std::string url = std::string("http://h/a") + control + "b";
-        EXPECT_THROW(encodeUrlForRequest(url), engine::FetchError) << int(control);
+        EXPECT_EQ(encodeUrlForRequest(url), std::nullopt) << int(control);
     }
 }
 
@@ -116,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(QueryData, AControlCharacterStillStopsTheRequest) {
-    EXPECT_THROW(encodeUrlForRequest("http://h/q?w=" + encodeQueryData(u"a\nb")),
-                 engine::FetchError);
+    EXPECT_EQ(encodeUrlForRequest("http://h/q?w=" + encodeQueryData(u"a\nb")), std::nullopt);
 }
 
 }  // namespace
