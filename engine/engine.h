@@ -1,42 +1,6 @@
-// The query engine: page fetch and cleaning, the marker cut, and (in query.h) the query run.
-// Plain C++20; no Qt.
+// The query engine's public header: page text (decoding, stripping, the marker cut) and fetching;
+// the query table and the query run are in query.h. Plain C++20; no Qt.
 #pragma once
 
-#include <stdexcept>
-#include <stop_token>
-#include <string>
-#include <string_view>
-
-namespace engine {
-
-// Decodes bytes with Windows code page 936, whatever character set a server declares:
-// 0x00-0x7F as themselves, 0x80 -> U+20AC, 0xFF -> U+F8F5, a lead byte 0x81-0xFE with a trail
-// byte 0x40-0x7E or 0x80-0xFE -> the pair's character ("?" when the pair has none), a lead byte
-// before any other byte -> "?" and that byte is decoded afresh, a lead byte at the end -> "?".
-std::u16string decodeCp936(std::string_view bytes);
-
-// Removes every U+0020, U+000D, U+000A, U+0009 and U+F8F5 from `s` in place and returns it.
-std::u16string& strStrip(std::u16string& s);
-
-// strStrip(decodeCp936(bytes)) in one pass over the bytes, without the text in between.
-std::u16string decodeCp936Stripped(std::string_view bytes);
-
-// The text between the first occurrence of StrStart in strContent and the first occurrence of
-// StrEnd that begins right after it; empty when either marker is missing, when StrEnd or
-// strContent is empty. An empty StrStart is found at the first character of a non-empty text.
-// Linear in the length of strContent plus the markers, whatever they hold.
-std::u16string strCut(std::u16string_view strContent, std::u16string_view StrStart,
-                      std::u16string_view StrEnd);
-
-// A fetch that did not yield a whole response body; what() holds the transfer library's message.
-class FetchError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// Fetches `url` (UTF-8) with one synchronous GET and returns its body decoded with
-// decodeCp936 and stripped with strStrip. Throws FetchError when the fetch fails, and as soon as
-// `stop` is requested, from any thread, while it waits for the network.
-std::u16string getdata(const std::string& url, std::stop_token stop = {});
-
-}  // namespace engine
+#include "engine/fetch.h"
+#include "engine/page_text.h"

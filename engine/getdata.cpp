@@ -1,7 +1,9 @@
-#include "engine/engine.h"
-#include "engine/http_request.h"
+#include "engine/fetch.h"
 
 #include <utility>
+
+#include "engine/http_request.h"
+#include "engine/page_text.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <stop_token>
 
-#include "engine/engine.h"
+#include "engine/fetch.h"
 #include "engine/libcurl.h"
 #include "engine/url_encoding.h"
 

@@ -2,22 +2,15 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
-namespace engine {
+#include "engine/fetch.h"
 
-// Bounds on one exchange, so that a silent or endless server cannot hold a fetch for ever.
-struct HttpLimits {
-    std::chrono::milliseconds connectTimeout{
-        std::chrono::seconds(10)};                                     // until a connection stands
-    std::chrono::milliseconds totalTimeout{std::chrono::seconds(30)};  // the whole exchange
-    std::size_t maxBodyBytes = std::size_t{32} << 20;                  // decoded body
-};
+namespace engine {
 
 // The User-Agent every request sends.
 extern const std::string_view kUserAgent;
@@ -60,9 +53,5 @@ class HttpRequest {
     bool opened_ = false;
     bool bodyTooLarge_ = false;
 };
-
-// getdata with other bounds than the layer's own: for callers that must give up sooner.
-std::u16string getdataWithin(const std::string& url, const HttpLimits& limits,
-                             std::stop_token stop = {});
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine.h"
+#include "engine/fetch.h"
 #include "engine/settings.h"
 
 namespace engine {

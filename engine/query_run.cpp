@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/page_text.h"
 #include "engine/query.h"
 
 namespace engine {

@@ -27,7 +27,6 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "engine/http_request.h"
 #include "engine/query.h"
 #include "engine/settings.h"
 #include "tests/engine/support/fake_engines.h"

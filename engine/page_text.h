@@ -1,0 +1,29 @@
+// Page text: a body's bytes decoded with code page 936 and stripped of blanks, and the marker cut
+// that takes a result out of it. Plain C++20; no Qt.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Decodes bytes with Windows code page 936, whatever character set a server declares:
+// 0x00-0x7F as themselves, 0x80 -> U+20AC, 0xFF -> U+F8F5, a lead byte 0x81-0xFE with a trail
+// byte 0x40-0x7E or 0x80-0xFE -> the pair's character ("?" when the pair has none), a lead byte
+// before any other byte -> "?" and that byte is decoded afresh, a lead byte at the end -> "?".
+std::u16string decodeCp936(std::string_view bytes);
+
+// Removes every U+0020, U+000D, U+000A, U+0009 and U+F8F5 from `s` in place and returns it.
+std::u16string& strStrip(std::u16string& s);
+
+// strStrip(decodeCp936(bytes)) in one pass over the bytes, without the text in between.
+std::u16string decodeCp936Stripped(std::string_view bytes);
+
+// The text between the first occurrence of StrStart in strContent and the first occurrence of
+// StrEnd that begins right after it; empty when either marker is missing, when StrEnd or
+// strContent is empty. An empty StrStart is found at the first character of a non-empty text.
+// Linear in the length of strContent plus the markers, whatever they hold.
+std::u16string strCut(std::u16string_view strContent, std::u16string_view StrStart,
+                      std::u16string_view StrEnd);
+
+}  // namespace engine
