@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/sample_pages.h"
-#include "engine/http_request.h"
+#include "engine/internal/http_request.h"
 #include "engine/query.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"

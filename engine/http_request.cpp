@@ -1,4 +1,4 @@
-#include "engine/http_request.h"
+#include "engine/internal/http_request.h"
 
 #include <curl/curl.h>
 
@@ -8,7 +8,7 @@
 #include <stop_token>
 
 #include "engine/fetch.h"
-#include "engine/libcurl.h"
+#include "engine/internal/libcurl.h"
 #include "engine/url_encoding.h"
 
 static_assert(CURL_ERROR_SIZE == 256, "errorText_ is sized for libcurl's error buffer");

@@ -1,4 +1,4 @@
-#include "engine/libcurl.h"
+#include "engine/internal/libcurl.h"
 
 #include <dlfcn.h>
 

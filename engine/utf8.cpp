@@ -1,4 +1,4 @@
-#include "engine/utf8.h"
+#include "engine/internal/utf8.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/http_request.h"
+#include "engine/internal/http_request.h"
 #include "engine/page_text.h"
 
 namespace engine {
