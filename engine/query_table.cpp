@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/query.h"
+#include "engine/query_table.h"
 #include "engine/url_encoding.h"
 
 namespace engine {

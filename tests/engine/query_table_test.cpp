@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "engine/query.h"
+#include "engine/query_table.h"
 
 namespace {
 
