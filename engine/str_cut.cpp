@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/page_text.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
