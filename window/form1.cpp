@@ -47,10 +47,13 @@ void Form1::wireEvents() {
     connect(Label1->clicks(), &ClickTracker::clicked, this, &Form1::Label1_Click);
     connect(Label2->clicks(), &ClickTracker::clicked, this, &Form1::Label2_Click);
     connect(Picture1->clicks(), &ClickTracker::clicked, this, &Form1::Picture1_Click);
-    const ClickLabel* counts[] = {lb_res, lg_res, ly_res, ls_res, lso_res};
-    for (int row = 1; row <= 5; ++row)
-        connect(counts[row - 1]->clicks(), &ClickTracker::clicked, this,
-                [this, row] { countLabel_Click(row); });
+    // Each count of indexed pages opens the page of the row its count is cut from.
+    for (int row = 1; row <= engine::kRowCount; ++row) {
+        const engine::QueryRow& query = engine::queryRow(row);
+        if (query.group == engine::Group::IndexedPages)
+            connect(resultLabel(query.label)->clicks(), &ClickTracker::clicked, this,
+                    [this, row] { countLabel_Click(row); });
+    }
     // Text1's clicks and key presses are seen on their way to the box, not taken from it.
     connect(new ClickTracker(Text1, ClickTracker::MouseEvents::PassedOn), &ClickTracker::clicked,
             this, &Form1::Text1_Click);

@@ -87,7 +87,8 @@ class Form1 : public QWidget {
     void Label1_Click();
     void Label2_Click();
     void Picture1_Click();
-    // A click on one of the five counts of indexed pages; `row` is 1..5 (lb_res..lso_res).
+    // A click on one of the five counts of indexed pages; `row` is the query table's row whose
+    // count the label shows.
     void countLabel_Click(int row);
     void OpenSite(const std::string& sURL);
 
