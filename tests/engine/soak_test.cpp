@@ -32,6 +32,7 @@
 #include "engine/settings.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"
+#include "tests/engine/support/query_routing.h"
 
 namespace {
 
@@ -245,21 +246,18 @@ std::string randomBytes(int run, int row, std::size_t count) {
 
 // ---- the server ----------------------------------------------------------------------------
 
-// The row and run a request target belongs to: the longest row prefix that starts it, then
-// the run number out of "site<run>.example".
+// The row and run a request target belongs to: its query row, then the run number out of
+// "site<run>.example".
 bool parseTarget(const std::string& target, int& run, int& row) {
-    std::size_t best = 0;
-    row = 0;
-    for (const engine::QueryRow& query : engine::queryTable()) {
-        if (target.starts_with(query.prefix) && query.prefix.size() > best) {
-            best = query.prefix.size();
-            row = query.number;
-        }
-    }
-    const std::string domain = target.substr(best);
-    if (row == 0 || !domain.starts_with("site")) {
+    const engine::QueryRow* query = test_support::rowOfTarget(target);
+    if (query == nullptr) {
         return false;
     }
+    const std::string domain = target.substr(query->prefix.size());
+    if (!domain.starts_with("site")) {
+        return false;
+    }
+    row = query->number;
     run = std::atoi(domain.c_str() + 4);
     return run >= 1 && run <= kRuns;
 }

@@ -7,33 +7,13 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "tests/engine/support/query_routing.h"
+
 namespace test_support {
 
 namespace {
 
 using engine::Role;
-
-struct Query {
-    int row;
-    Role role;
-    std::string_view prefix;
-};
-
-// The request each row makes: the role's host, then this prefix, then the domain.
-constexpr std::array<Query, 12> kQueries{{
-    {1, Role::Baidu, "/s?wd=site%3A"},
-    {2, Role::GoogleHk, "/search?hl=zh-CN&q=site%3A"},
-    {3, Role::YahooCn, "/search?bwm=p&p="},
-    {4, Role::Sogou, "/web?query="},
-    {5, Role::Soso, "/q?w=site%3A"},
-    {6, Role::Baidu, "/s?wd=domain%3A"},
-    {7, Role::GoogleCn, "/search?hl=zh-CN&q=link%3A"},
-    {8, Role::YahooCn, "/search?bwm=i&p="},
-    {9, Role::Sogou, "/web?query=domain%3A"},
-    {10, Role::Soso, "/q?w=link%3A"},
-    {11, Role::WebmasterTools, "/tools/pr.php?site="},
-    {12, Role::WebmasterTools, "/tools/alexa.php?url="},
-}};
 
 constexpr std::array<Role, 7> kRoles{Role::Baidu,         Role::GoogleHk, Role::GoogleCn,
                                      Role::YahooCn,       Role::Sogou,    Role::Soso,
@@ -41,19 +21,6 @@ constexpr std::array<Role, 7> kRoles{Role::Baidu,         Role::GoogleHk, Role::
 
 bool sendsGbk(Role role) {
     return role != Role::GoogleHk && role != Role::GoogleCn && role != Role::YahooCn;
-}
-
-// The row of `role` whose prefix starts `target` (the longest, since "/web?query=" also starts
-// row 9's target), or nullptr.
-const Query* queryFor(Role role, const std::string& target) {
-    const Query* best = nullptr;
-    for (const Query& query : kQueries) {
-        if (query.role == role && target.starts_with(query.prefix) &&
-            (best == nullptr || query.prefix.size() > best->prefix.size())) {
-            best = &query;
-        }
-    }
-    return best;
 }
 
 // The pages, in UTF-8; `{v}` is the number text, `{d}` the domain, `{t}` the tag.
@@ -150,13 +117,14 @@ FakeSearchEngines::FakeSearchEngines() : settings_(engine::builtInSettings()) {
         auto server = std::make_unique<LocalHttpServer>([this, role](httplib::Server& s) {
             s.Get(".*", [this, role](const httplib::Request& request, httplib::Response& response) {
                 log_.add("http://" + request.get_header_value("Host") + request.target);
-                const Query* query = queryFor(role, request.target);
-                if (query == nullptr) {
+                // Only the rows of this server's role are answered.
+                const engine::QueryRow* row = rowOfTarget(request.target);
+                if (row == nullptr || row->role != role) {
                     response.status = 404;
                     return;
                 }
-                const std::string domain(request.target.substr(query->prefix.size()));
-                const std::string body = page(query->row, domain);
+                const std::string domain(request.target.substr(row->prefix.size()));
+                const std::string body = page(row->number, domain);
                 response.set_content(
                     sendsGbk(role) ? utf8ToGbk(body) : body,
                     sendsGbk(role) ? "text/html; charset=gb2312" : "text/html; charset=utf-8");
