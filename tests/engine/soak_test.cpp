@@ -30,7 +30,7 @@
 #include "engine/http_request.h"
 #include "engine/query.h"
 #include "engine/settings.h"
-#include "tests/engine/support/fake_engines.h"
+#include "tests/engine/support/engine_pages.h"
 #include "tests/engine/support/local_server.h"
 #include "tests/engine/support/query_routing.h"
 
@@ -172,67 +172,14 @@ std::string snapshotOf(int run) {
     return std::to_string(run) + "K2010-1-1";
 }
 
-// The layout of a row's page in UTF-8, as its engine sends it (GBK rows are converted on the way
-// out); non-ASCII text is written as escapes. {v} is the value, {d} the domain, {r} the run.
-std::string_view layoutOf(int row) {
-    switch (row) {
-        case 1:
-        case 6:
-            return "<html>\r\n<body>\r\n<p class=\"site_tip\">"
-                   "\u767e\u5ea6\u4e3a\u60a8\u627e\u5230\u76f8\u5173\u7f51\u9875 {v} \u7bc7</p>\r\n"
-                   "<table><tr><td><a href=\"http://{d}/\">{d}</a><br>\r\n"
-                   "\t<font color=#008000>{d}/ {r}K 2010-1-1 </font> - \u767e\u5ea6\u5feb\u7167\r\n"
-                   "</td></tr></table>\r\n</body>\r\n</html>\r\n";
-        case 2:
-        case 7:
-            return "<!doctype html>\n<html><body>\n<div id=\"resultStats\">\u83b7\u5f97\u7ea6 "
-                   "<b>{v}</b> \u6761\u7ed3\u679c</div>\n</body></html>\n";
-        case 3:
-        case 8:
-            return "<html><body>\n<div class=\"s_info\">\n  \u5171 <strong>{v}</strong> "
-                   "\u6761\u7ed3\u679c\n</div>\n</body></html>\n";
-        case 4:
-        case 9:
-            return "<html>\r\n<body>\r\n<p class=\"num-tips\">\u627e\u5230\u7ea6"
-                   "<!--resultbarnum:{v}-->\u4e2a\u7f51\u9875</p>\r\n</body>\r\n</html>\r\n";
-        case 5:
-        case 10:
-            return "<html>\r\n<body>\r\n<div id=\"sInfo\">\u641c\u7d22\u5230\u7ea6 {v} "
-                   "\u9879\u7ed3\u679c</div>\r\n</body>\r\n</html>\r\n";
-        case 11:
-            return "<html>\r\n<body>\r\n  {d} \u7ad9\u70b9\u7684pr\u503c\u662f: "
-                   "<font color=red><stong>{v}</stong></font>\r\n</body>\r\n</html>\r\n";
-        default:
-            return "<html>\r\n<body>\r\n<p>{d} Alexa: <font color=red><strong>{v}</strong>"
-                   "</font></p>\r\n</body>\r\n</html>\r\n";
-    }
-}
-
-std::string pageUtf8(int run, int row, const std::string& value) {
-    std::string page(layoutOf(row));
-    for (const auto& [from, to] : {std::pair<std::string_view, std::string>{"{v}", value},
-                                   {"{d}", domainOf(run)},
-                                   {"{r}", std::to_string(run)}}) {
-        for (std::size_t at = page.find(from); at != std::string::npos;
-             at = page.find(from, at + to.size())) {
-            page.replace(at, from.size(), to);
-        }
-    }
-    return page;
-}
-
-bool sendsUtf8(int row) {
-    return row == 2 || row == 3 || row == 7 || row == 8;
-}
-
 // The PageRank lookup's no-value message.
 const std::string kNoPageRankUtf8 =
     "\u8be5\u57df\u540d\u4e0d\u5b58\u5728,\u6216\u8005pr\u503c\u4e3a\u7a7a";
 
+// Row `row`'s page for run `run`, as its engine sends it.
 std::string pageBody(int run, int row, Answer answer) {
-    const std::string utf8 =
-        pageUtf8(run, row, answer == Answer::NoPageRank ? kNoPageRankUtf8 : valueOf(run, row));
-    return sendsUtf8(row) ? utf8 : test_support::utf8ToGbk(utf8);
+    const std::string value = answer == Answer::NoPageRank ? kNoPageRankUtf8 : valueOf(run, row);
+    return test_support::enginePage(row).body(value, domainOf(run), std::to_string(run));
 }
 
 std::string randomBytes(int run, int row, std::size_t count) {
@@ -415,7 +362,9 @@ std::array<std::u16string, engine::kLabelCount> expectedCaptions(const Mix& mix,
         if (kind == Answer::NoPageRank) {
             caption = u"0";
         } else if (showsValue(kind)) {
-            caption = utf16(valueOf(run, query.number));
+            // Baidu's pages say "about" (U+7EA6) before the count, within the row's markers.
+            caption =
+                (query.role == Role::Baidu ? u"\u7EA6" : u"") + utf16(valueOf(run, query.number));
         }
     }
     if (showsValue(mix.at(run, 1))) {

@@ -1,7 +1,7 @@
 // Local stand-ins for the seven endpoint roles: one HTTP server on 127.0.0.1 per role, answering
-// every query row with a page as that engine sends it (GBK for Baidu, Sogou, Soso and the
-// webmaster tools, UTF-8 for Google and Yahoo), with the blanks and line breaks of real markup
-// around the numbers.
+// every query row with its engine's page (engine_pages.h: GBK for Baidu, Sogou, Soso and the
+// webmaster tools, UTF-8 for Google and Yahoo, with the blanks and line breaks of real markup
+// around the numbers).
 #pragma once
 
 #include <map>
@@ -50,8 +50,7 @@ class FakeSearchEngines {
     std::map<engine::Role, std::unique_ptr<LocalHttpServer>> servers_;
 };
 
-// Test helpers on top of ICU: UTF-8 to GBK bytes, and percent-decoding of a URL piece.
-std::string utf8ToGbk(const std::string& utf8);
+// Percent-decoding of a URL piece.
 std::string percentDecode(const std::string& text);
 
 }  // namespace test_support
