@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cctype>
-#include <stdexcept>
+#include <cstdint>
 #include <string_view>
+#include <thread>
 
 #include "tests/engine/support/engine_pages.h"
 #include "tests/engine/support/query_routing.h"
@@ -17,6 +18,16 @@ using engine::Role;
 constexpr std::array<Role, 7> kRoles{Role::Baidu,         Role::GoogleHk, Role::GoogleCn,
                                      Role::YahooCn,       Role::Sogou,    Role::Soso,
                                      Role::WebmasterTools};
+
+// The seed of a fault's random bytes (FNV-1a over the row and the domain): other bytes for each
+// row and domain, the same bytes in every run of a test.
+unsigned randomSeed(int row, std::string_view wireDomain) {
+    std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(row);
+    for (const char c : wireDomain) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return hash;
+}
 
 }  // namespace
 
@@ -35,25 +46,47 @@ std::string percentDecode(const std::string& text) {
     return out;
 }
 
-FakeSearchEngines::FakeSearchEngines() : settings_(engine::builtInSettings()) {
+FakeSearchEngines::FakeSearchEngines(std::size_t bodyLimit)
+    : bodyLimit_(bodyLimit), settings_(engine::builtInSettings()) {
     for (const Role role : kRoles) {
-        auto server = std::make_unique<LocalHttpServer>([this, role](httplib::Server& s) {
-            s.Get(".*", [this, role](const httplib::Request& request, httplib::Response& response) {
-                log_.add("http://" + request.get_header_value("Host") + request.target);
-                // Only the rows of this server's role are answered.
-                const engine::QueryRow* row = rowOfTarget(request.target);
-                if (row == nullptr || row->role != role) {
-                    response.status = 404;
-                    return;
-                }
-                const std::string domain(request.target.substr(row->prefix.size()));
-                response.set_content(page(row->number, domain),
-                                     "text/html; charset=" + enginePage(row->number).charset);
-            });
-        });
+        auto server =
+            std::make_unique<RawSocketServer>([this, role](int socket) { serve(role, socket); });
         settings_.*engine::hostField(role) = server->host();
         servers_.emplace(role, std::move(server));
     }
+}
+
+void FakeSearchEngines::serve(Role role, int socket) {
+    const std::string head = readRequestHead(socket);
+    if (head.empty()) {
+        return;
+    }
+    const std::string target = requestTarget(head);
+    log_.add("http://" + requestHost(head) + target);
+    // Only the rows of this server's role are answered.
+    const engine::QueryRow* row = rowOfTarget(target);
+    if (row == nullptr || row->role != role) {
+        writeStatus(socket, "404 Not Found");
+        return;
+    }
+    const std::string wireDomain = target.substr(row->prefix.size());
+    const EnginePage& page = enginePage(row->number);
+    std::string value;
+    std::string tagText;
+    Fault fault;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto tag = tags_.find(wireDomain);
+        tagText = tag == tags_.end() ? "0" : tag->second;
+        value = row->number == 11 && !pageRankText_.empty()
+                    ? pageRankText_
+                    : tagText + "," + std::to_string(100 + row->number);
+        fault = faults_[static_cast<std::size_t>(row->number - 1)];
+    }
+    const Answer answer{"text/html; charset=" + page.charset,
+                        page.body(value, percentDecode(wireDomain), tagText), bodyLimit_,
+                        randomSeed(row->number, wireDomain)};
+    writeAnswer(socket, answer, fault);
 }
 
 void FakeSearchEngines::setTag(const std::string& wireDomain, const std::string& tag) {
@@ -66,19 +99,38 @@ void FakeSearchEngines::setPageRankText(const std::string& utf8) {
     pageRankText_ = utf8;
 }
 
+void FakeSearchEngines::setFault(int row, Fault fault) {
+    const std::lock_guard lock(mutex_);
+    faults_.at(static_cast<std::size_t>(row - 1)) = fault;
+}
+
+void FakeSearchEngines::forgetEarlierRuns() {
+    const std::lock_guard lock(mutex_);
+    log_.clear();
+    tags_.clear();
+}
+
 void FakeSearchEngines::stop(Role role) {
     servers_.at(role).reset();
 }
 
-std::string FakeSearchEngines::page(int row, const std::string& wireDomain) {
-    const std::lock_guard lock(mutex_);
-    const auto tag = tags_.find(wireDomain);
-    const std::string tagText = tag == tags_.end() ? "0" : tag->second;
-    std::string value = tagText + "," + std::to_string(100 + row);
-    if (row == 11 && !pageRankText_.empty()) {
-        value = pageRankText_;
+bool FakeSearchEngines::waitUntilAnswered(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto answered = [this] {
+        for (const auto& [role, server] : servers_) {
+            if (server && server->closedCount() < server->connectionCount()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!answered()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return enginePage(row).body(value, percentDecode(wireDomain), tagText);
+    return true;
 }
 
 }  // namespace test_support
