@@ -34,7 +34,8 @@ class FakeSearchEngines {
     const RequestLog& log() const { return log_; }
 
     // The number text that row N's page carries for a domain is `tag` + "," + (100 + N), so
-    // "7" gives "7,101" for row 1. The snapshot line of row 1's page reads
+    // "7" gives "7,101" for row 1; Baidu's pages say "about" (U+7EA6) before it, within the
+    // row's markers. The snapshot line of row 1's page reads
     // "<domain>/ <tag>K 2010-1-1". `wireDomain` is the domain as it arrives in the URL
     // (percent-encoded); a domain without a tag gets "0".
     void setTag(const std::string& wireDomain, const std::string& tag);
