@@ -3,21 +3,13 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include "tests/engine/support/query_routing.h"
+
 namespace window_test {
 
 namespace {
 
 constexpr auto kHoldLimit = std::chrono::seconds(20);
-
-// The row of the query table whose prefix is the longest one `target` starts with (row 4's
-// prefix is also the start of row 9's), or nullptr.
-const engine::QueryRow* rowOf(const std::string& target) {
-    const engine::QueryRow* best = nullptr;
-    for (const engine::QueryRow& row : engine::queryTable())
-        if (target.starts_with(row.prefix) && (!best || row.prefix.size() > best->prefix.size()))
-            best = &row;
-    return best;
-}
 
 // The path and query of a request target; a client that takes this site for its HTTP proxy sends
 // the whole URL ("http://host/path?query").
@@ -82,7 +74,7 @@ engine::Settings FixtureSite::settings() const {
 }
 
 std::string FixtureSite::pageFor(const std::string& target) {
-    const engine::QueryRow* row = rowOf(target);
+    const engine::QueryRow* row = test_support::rowOfTarget(target);
     if (!row)
         return "<html></html>";
     waitIfHeld(row->number);
