@@ -12,6 +12,7 @@
 #include "bench/sample_pages.h"
 #include "engine/internal/http_request.h"
 #include "engine/query.h"
+#include "tests/engine/support/engine_pages.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"
 
@@ -49,7 +50,7 @@ class PreparedEngines {
         std::map<std::string, std::string> responses;
         for (int row = 1; row <= engine::kRowCount; ++row) {
             const std::string url = engine::queryUrl(row, kDomain, engines.settings());
-            const bool utf8 = row == 2 || row == 3 || row == 7 || row == 8;
+            const bool utf8 = test_support::enginePage(row).charset == "utf-8";
             const std::string body = bareGet(url) + (utf8 ? bench::utf8Page(fillerBytes)
                                                           : bench::resultPage(fillerBytes));
             const std::string target = url.substr(url.find('/', 7));

@@ -1,6 +1,7 @@
 // Settings baked into a generated source: every byte of a value survives, whatever it holds.
 #include <gtest/gtest.h>
 
+#include "engine/query_table.h"
 #include "engine/settings.h"
 
 namespace engine {
@@ -25,10 +26,10 @@ TEST(GeneratedSettings, HoldEveryValueByteForByteInItsOwnField) {
 
 TEST(BuiltInSettings, NameAHostForEveryRole) {
     const engine::Settings& s = engine::builtInSettings();
-    for (const std::string* host : {&s.hostBaidu, &s.hostGoogleHk, &s.hostGoogleCn, &s.hostYahooCn,
-                                    &s.hostSogou, &s.hostSoso, &s.hostWebmasterTools}) {
-        EXPECT_FALSE(host->empty());
-        EXPECT_EQ(host->find_first_of("/ "), std::string::npos) << *host;
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
+        const std::string& host = s.*endpoint.host;
+        EXPECT_FALSE(host.empty());
+        EXPECT_EQ(host.find_first_of("/ "), std::string::npos) << host;
     }
 }
 

@@ -1,18 +1,15 @@
 // Five hundred query runs in one process: the real run, the real request layer, decoding and
-// cut, against a server on 127.0.0.1 that answers each row with a good page, a slow one, an
-// error status, a stall past the time limit, a reset, an oversize body, garbage, or not at all.
+// cut, against the stand-in engines on 127.0.0.1, set to answer each row with a good page, a slow
+// one, an error status, a stall past the time limit, a reset, an oversize body, garbage, or not
+// at all.
 // Every run must end with every label showing what that run's mix calls for, and the process
 // must hold no more descriptors, and not much more memory, after the last run than after the
 // tenth.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,9 +17,7 @@
 #include <map>
 #include <random>
 #include <span>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -36,6 +31,8 @@ namespace {
 
 using engine::Label;
 using engine::Role;
+using test_support::FakeSearchEngines;
+using test_support::Fault;
 using namespace std::chrono_literals;
 
 constexpr int kRuns = 500;
@@ -59,31 +56,43 @@ std::u16string fetchPage(const std::string& url, std::stop_token stop) {
 
 // ---- the mix -------------------------------------------------------------------------------
 
+// The kinds of answer, in the order of kAnswerKinds below.
 enum class Answer {
-    Good,             // the page at once, with its length
-    ErrorStatus,      // the page with status 500
-    Slow,             // the page in chunks with pauses, well inside the time limit
-    GarbageTail,      // the page followed by random bytes
-    NoPageRank,       // row 11 only: the lookup's no-value message, shown as "0"
-    Stall,            // the head and a piece, then silence past the time limit
-    Reset,            // a piece of the announced body, then a TCP reset
-    Oversize,         // a length over the body limit, and that many bytes
-    OversizeChunked,  // chunks without end past the body limit
-    Garbage,          // random bytes where a status line belongs
-    Refused,          // the role's host has no listener
+    Good,
+    ErrorStatus,
+    Slow,
+    GarbageTail,
+    NoPageRank,  // row 11 only: the lookup's no-value message, shown as "0"
+    Stall,
+    Reset,
+    Oversize,
+    OversizeChunked,
+    Garbage,
+    Refused,  // the role's host has no listener
 };
-constexpr int kAnswerKinds = 11;
 
-bool showsValue(Answer answer) {
-    return answer == Answer::Good || answer == Answer::ErrorStatus || answer == Answer::Slow ||
-           answer == Answer::GarbageTail || answer == Answer::NoPageRank;
-}
+struct AnswerKind {
+    const char* name;
+    Fault fault;      // what the stand-ins do (http_answers.h)
+    bool showsValue;  // the row's value gets through
+};
 
-const char* answerName(Answer answer) {
-    constexpr std::array<const char*, kAnswerKinds> names{
-        "good",     "error status",     "slow",    "garbage tail", "no PageRank", "stall", "reset",
-        "oversize", "oversize chunked", "garbage", "refused"};
-    return names[static_cast<std::size_t>(answer)];
+constexpr std::array<AnswerKind, 11> kAnswerKinds{{
+    {"good", Fault::None, true},
+    {"error status", Fault::ErrorStatus, true},
+    {"slow", Fault::Slow, true},
+    {"garbage tail", Fault::GarbageTail, true},
+    {"no PageRank", Fault::None, true},  // a good page with the message for its value
+    {"stall", Fault::Stall, false},
+    {"reset", Fault::Reset, false},
+    {"oversize", Fault::Oversize, false},
+    {"oversize chunked", Fault::OversizeChunked, false},
+    {"garbage", Fault::Garbage, false},
+    {"refused", Fault::None, false},  // never reached
+}};
+
+const AnswerKind& kindOf(Answer answer) {
+    return kAnswerKinds[static_cast<std::size_t>(answer)];
 }
 
 // What each row of each run gets. Runs 1-3 go through every kind once, so that each code path
@@ -156,7 +165,7 @@ class Mix {
     std::array<Answer, static_cast<std::size_t>(kRuns* engine::kRowCount)> answers_{};
 };
 
-// ---- pages ---------------------------------------------------------------------------------
+// ---- what the stand-ins' pages carry -------------------------------------------------------
 
 std::string domainOf(int run) {
     return "site" + std::to_string(run) + ".example";
@@ -168,191 +177,9 @@ std::string snapshotOf(int run) {
     return std::to_string(run) + "K2010-1-1";
 }
 
-// The layout of a row's page in UTF-8, as its engine sends it (GBK rows are converted on the way
-// out); non-ASCII text is written as escapes. {v} is the value, {d} the domain, {r} the run.
-std::string_view layoutOf(int row) {
-    switch (row) {
-        case 1:
-        case 6:
-            return "<html>\r\n<body>\r\n<p class=\"site_tip\">"
-                   "\u767e\u5ea6\u4e3a\u60a8\u627e\u5230\u76f8\u5173\u7f51\u9875 {v} \u7bc7</p>\r\n"
-                   "<table><tr><td><a href=\"http://{d}/\">{d}</a><br>\r\n"
-                   "\t<font color=#008000>{d}/ {r}K 2010-1-1 </font> - \u767e\u5ea6\u5feb\u7167\r\n"
-                   "</td></tr></table>\r\n</body>\r\n</html>\r\n";
-        case 2:
-        case 7:
-            return "<!doctype html>\n<html><body>\n<div id=\"resultStats\">\u83b7\u5f97\u7ea6 "
-                   "<b>{v}</b> \u6761\u7ed3\u679c</div>\n</body></html>\n";
-        case 3:
-        case 8:
-            return "<html><body>\n<div class=\"s_info\">\n  \u5171 <strong>{v}</strong> "
-                   "\u6761\u7ed3\u679c\n</div>\n</body></html>\n";
-        case 4:
-        case 9:
-            return "<html>\r\n<body>\r\n<p class=\"num-tips\">\u627e\u5230\u7ea6"
-                   "<!--resultbarnum:{v}-->\u4e2a\u7f51\u9875</p>\r\n</body>\r\n</html>\r\n";
-        case 5:
-        case 10:
-            return "<html>\r\n<body>\r\n<div id=\"sInfo\">\u641c\u7d22\u5230\u7ea6 {v} "
-                   "\u9879\u7ed3\u679c</div>\r\n</body>\r\n</html>\r\n";
-        case 11:
-            return "<html>\r\n<body>\r\n  {d} \u7ad9\u70b9\u7684pr\u503c\u662f: "
-                   "<font color=red><stong>{v}</stong></font>\r\n</body>\r\n</html>\r\n";
-        default:
-            return "<html>\r\n<body>\r\n<p>{d} Alexa: <font color=red><strong>{v}</strong>"
-                   "</font></p>\r\n</body>\r\n</html>\r\n";
-    }
-}
-
-std::string pageUtf8(int run, int row, const std::string& value) {
-    std::string page(layoutOf(row));
-    for (const auto& [from, to] : {std::pair<std::string_view, std::string>{"{v}", value},
-                                   {"{d}", domainOf(run)},
-                                   {"{r}", std::to_string(run)}}) {
-        for (std::size_t at = page.find(from); at != std::string::npos;
-             at = page.find(from, at + to.size())) {
-            page.replace(at, from.size(), to);
-        }
-    }
-    return page;
-}
-
-bool sendsUtf8(int row) {
-    return row == 2 || row == 3 || row == 7 || row == 8;
-}
-
 // The PageRank lookup's no-value message.
 const std::string kNoPageRankUtf8 =
     "\u8be5\u57df\u540d\u4e0d\u5b58\u5728,\u6216\u8005pr\u503c\u4e3a\u7a7a";
-
-std::string pageBody(int run, int row, Answer answer) {
-    const std::string utf8 =
-        pageUtf8(run, row, answer == Answer::NoPageRank ? kNoPageRankUtf8 : valueOf(run, row));
-    return sendsUtf8(row) ? utf8 : test_support::utf8ToGbk(utf8);
-}
-
-std::string randomBytes(int run, int row, std::size_t count) {
-    std::mt19937 random(static_cast<unsigned>(run * 100 + row));
-    std::string bytes(count, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random() & 0xFF);
-    }
-    return bytes;
-}
-
-// ---- the server ----------------------------------------------------------------------------
-
-// The row and run a request target belongs to: the longest row prefix that starts it, then
-// the run number out of "site<run>.example".
-bool parseTarget(const std::string& target, int& run, int& row) {
-    std::size_t best = 0;
-    row = 0;
-    for (int number = 1; number <= engine::kRowCount; ++number) {
-        const std::string_view prefix = engine::queryRow(number).prefix;
-        if (target.starts_with(prefix) && prefix.size() > best) {
-            best = prefix.size();
-            row = number;
-        }
-    }
-    const std::string domain = target.substr(best);
-    if (row == 0 || !domain.starts_with("site")) {
-        return false;
-    }
-    run = std::atoi(domain.c_str() + 4);
-    return run >= 1 && run <= kRuns;
-}
-
-std::string targetOf(const std::string& head) {
-    const std::size_t from = head.find(' ');
-    const std::size_t to = head.find(' ', from + 1);
-    return from == std::string::npos || to == std::string::npos
-               ? std::string()
-               : head.substr(from + 1, to - from - 1);
-}
-
-std::string withLength(std::string_view status, const std::string& body) {
-    return "HTTP/1.1 " + std::string(status) +
-           "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
-}
-
-std::string chunk(std::string_view data) {
-    char size[16];
-    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
-    return size + std::string(data) + "\r\n";
-}
-
-void answer(int socket, const Mix& mix) {
-    using test_support::writeAll;
-    int run = 0;
-    int row = 0;
-    if (!parseTarget(targetOf(test_support::readRequestHead(socket)), run, row)) {
-        writeAll(socket, withLength("404 Not Found", "no such row"));
-        return;
-    }
-    const Answer kind = mix.at(run, row);
-    const std::size_t overLimit = soakLimits().maxBodyBytes + 4096;
-    switch (kind) {
-        case Answer::Good:
-        case Answer::NoPageRank:
-            writeAll(socket, withLength("200 OK", pageBody(run, row, kind)));
-            return;
-        case Answer::ErrorStatus:
-            writeAll(socket, withLength("500 Internal Server Error", pageBody(run, row, kind)));
-            return;
-        case Answer::GarbageTail:
-            writeAll(socket,
-                     withLength("200 OK", pageBody(run, row, kind) + randomBytes(run, row, 2048)));
-            return;
-        case Answer::Slow: {
-            const std::string body = pageBody(run, row, kind);
-            writeAll(socket, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
-            const std::size_t third = body.size() / 3 + 1;
-            for (std::size_t at = 0; at < body.size(); at += third) {
-                std::this_thread::sleep_for(3ms);
-                writeAll(socket, chunk(std::string_view(body).substr(at, third)));
-            }
-            writeAll(socket, "0\r\n\r\n");
-            return;
-        }
-        case Answer::Stall: {
-            const std::string body = pageBody(run, row, kind);
-            writeAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                 "\r\n\r\n" + body.substr(0, body.size() / 2));
-            test_support::waitForPeerClose(socket, 3s);
-            return;
-        }
-        case Answer::Reset: {
-            const std::string body = pageBody(run, row, kind);
-            writeAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                 "\r\n\r\n" + body.substr(0, body.size() / 2));
-            std::this_thread::sleep_for(2ms);
-            test_support::resetOnClose(socket);
-            return;
-        }
-        case Answer::Oversize:
-            writeAll(socket,
-                     withLength("200 OK", pageBody(run, row, kind) + std::string(overLimit, 'x')));
-            return;
-        case Answer::OversizeChunked: {
-            writeAll(socket, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                                 chunk(pageBody(run, row, kind)));
-            const std::string filler = chunk(std::string(8192, 'x'));
-            for (std::size_t sent = 0; sent < overLimit; sent += 8192) {
-                writeAll(socket, filler);
-            }
-            return;  // closed without the last chunk
-        }
-        case Answer::Garbage: {
-            std::string bytes = randomBytes(run, row, 1500);
-            bytes[0] = '\x01';  // never the start of a status line
-            writeAll(socket, bytes);
-            return;
-        }
-        case Answer::Refused:
-            return;  // never reached: a refused role's host has no listener
-    }
-}
 
 // ---- what the process holds ----------------------------------------------------------------
 
@@ -373,15 +200,11 @@ int openDescriptors() {
     return count;
 }
 
-// The descriptor count once the server has closed every connection it accepted. The server
-// closes a connection right after its answer returns, so wait (bounded) for the count to settle.
-int settledDescriptors(const test_support::RawSocketServer& server,
-                       const std::atomic<int>& answered) {
+// The descriptor count once the stand-ins have closed every connection they accepted. A
+// server closes a connection right after its answer, so wait (bounded) for the count to settle.
+int settledDescriptors(const FakeSearchEngines& engines) {
     const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (answered.load() < server.connectionCount() &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
-    }
+    engines.waitUntilAnswered(3s);
     int count = openDescriptors();
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
@@ -410,15 +233,17 @@ std::u16string utf16(const std::string& ascii) {
 std::array<std::u16string, engine::kLabelCount> expectedCaptions(const Mix& mix, int run) {
     std::array<std::u16string, engine::kLabelCount> captions;
     for (int row = 1; row <= engine::kRowCount; ++row) {
+        const engine::QueryRow& query = engine::queryRow(row);
         const Answer kind = mix.at(run, row);
-        std::u16string& caption = captions[static_cast<std::size_t>(engine::queryRow(row).label)];
+        std::u16string& caption = captions[static_cast<std::size_t>(query.label)];
         if (kind == Answer::NoPageRank) {
             caption = u"0";
-        } else if (showsValue(kind)) {
-            caption = utf16(valueOf(run, row));
+        } else if (kindOf(kind).showsValue) {
+            // Baidu's pages say "about" (U+7EA6) before the count, within the row's markers.
+            caption = (query.role == Role::Baidu ? u"\u7EA6" : u"") + utf16(valueOf(run, row));
         }
     }
-    if (showsValue(mix.at(run, 1))) {
+    if (kindOf(mix.at(run, 1)).showsValue) {
         captions[static_cast<std::size_t>(Label::bl_kz)] = utf16(snapshotOf(run));
     }
     return captions;
@@ -426,11 +251,7 @@ std::array<std::u16string, engine::kLabelCount> expectedCaptions(const Mix& mix,
 
 TEST(Soak, FiveHundredRunsThroughFaultsEndRightAndHoldNothing) {
     const Mix mix;
-    std::atomic<int> answered{0};
-    test_support::RawSocketServer server([&](int socket) {
-        answer(socket, mix);
-        ++answered;
-    });
+    FakeSearchEngines engines(soakLimits().maxBodyBytes);
     const test_support::RefusingPort refusing;
     const std::string refusedHost = refusing.host();
 
@@ -450,10 +271,18 @@ TEST(Soak, FiveHundredRunsThroughFaultsEndRightAndHoldNothing) {
     int fdsAfterWarmUp = 0;
     const auto started = std::chrono::steady_clock::now();
     for (int run = 1; run <= kRuns; ++run) {
-        engine::Settings settings = engine::builtInSettings();
+        engine::Settings settings = engines.settings();
         for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
-            settings.*endpoint.host = mix.refused(run, endpoint.role) ? refusedHost : server.host();
+            if (mix.refused(run, endpoint.role)) {
+                settings.*endpoint.host = refusedHost;
+            }
         }
+        for (int row = 1; row <= engine::kRowCount; ++row) {
+            engines.setFault(row, kindOf(mix.at(run, row)).fault);
+        }
+        engines.forgetEarlierRuns();  // the test's own records are no part of the figures
+        engines.setTag(domainOf(run), std::to_string(run));
+        engines.setPageRankText(mix.at(run, 11) == Answer::NoPageRank ? kNoPageRankUtf8 : "");
 
         groups = 0;
         engine::runQuery(utf16(domainOf(run)), settings, sink, fetchPage);
@@ -469,13 +298,13 @@ TEST(Soak, FiveHundredRunsThroughFaultsEndRightAndHoldNothing) {
             ++tally[mix.at(run, row)];
         }
         if (run == kWarmRuns) {
-            fdsAfterWarmUp = settledDescriptors(server, answered);
+            fdsAfterWarmUp = settledDescriptors(engines);
             rssAfterWarmUp = residentBytes();
         }
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const int fdsAtEnd = settledDescriptors(server, answered);
+    const int fdsAtEnd = settledDescriptors(engines);
     const long rssAtEnd = residentBytes();
 
     std::printf(
@@ -485,7 +314,7 @@ TEST(Soak, FiveHundredRunsThroughFaultsEndRightAndHoldNothing) {
         fdsAfterWarmUp, fdsAtEnd);
     std::printf("soak: answers");
     for (const auto& [kind, count] : tally) {
-        std::printf(" %s %d;", answerName(kind), count);
+        std::printf(" %s %d;", kindOf(kind).name, count);
     }
     std::printf("\n");
 

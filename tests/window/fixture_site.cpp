@@ -3,26 +3,13 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include "tests/engine/support/query_routing.h"
+
 namespace window_test {
 
 namespace {
 
 constexpr auto kHoldLimit = std::chrono::seconds(20);
-
-// The number of the query table's row whose prefix is the longest one `target` starts with (row
-// 4's prefix is also the start of row 9's), or 0.
-int rowOf(const std::string& target) {
-    int best = 0;
-    std::size_t bestLength = 0;
-    for (int row = 1; row <= engine::kRowCount; ++row) {
-        const std::string_view prefix = engine::queryRow(row).prefix;
-        if (target.starts_with(prefix) && (best == 0 || prefix.size() > bestLength)) {
-            best = row;
-            bestLength = prefix.size();
-        }
-    }
-    return best;
-}
 
 // The path and query of a request target; a client that takes this site for its HTTP proxy sends
 // the whole URL ("http://host/path?query").
@@ -85,7 +72,7 @@ engine::Settings FixtureSite::settings() const {
 }
 
 std::string FixtureSite::pageFor(const std::string& target) {
-    const int number = rowOf(target);
+    const int number = test_support::rowOfTarget(target);
     if (number == 0)
         return "<html></html>";
     waitIfHeld(number);

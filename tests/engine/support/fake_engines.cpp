@@ -1,11 +1,13 @@
 #include "tests/engine/support/fake_engines.h"
 
-#include <unicode/ucnv.h>
-
 #include <array>
 #include <cctype>
-#include <stdexcept>
+#include <cstdint>
 #include <string_view>
+#include <thread>
+
+#include "tests/engine/support/engine_pages.h"
+#include "tests/engine/support/query_routing.h"
 
 namespace test_support {
 
@@ -13,97 +15,17 @@ namespace {
 
 using engine::Role;
 
-bool sendsGbk(Role role) {
-    return role != Role::GoogleHk && role != Role::GoogleCn && role != Role::YahooCn;
-}
-
-// The number of the query table's row of `role` whose prefix starts `target` (the longest, since
-// "/web?query=" also starts row 9's target), or 0.
-int rowFor(Role role, const std::string& target) {
-    int best = 0;
-    for (int row = 1; row <= engine::kRowCount; ++row) {
-        const engine::QueryRow& query = engine::queryRow(row);
-        if (query.role == role && target.starts_with(query.prefix) &&
-            (best == 0 || query.prefix.size() > engine::queryRow(best).prefix.size())) {
-            best = row;
-        }
+// The seed of a fault's random bytes (FNV-1a over the row and the domain): other bytes for each
+// row and domain, the same bytes in every run of a test.
+unsigned randomSeed(int row, std::string_view wireDomain) {
+    std::uint32_t hash = 2166136261u ^ static_cast<std::uint32_t>(row);
+    for (const char c : wireDomain) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     }
-    return best;
-}
-
-// The pages, in UTF-8; `{v}` is the number text, `{d}` the domain, `{t}` the tag.
-std::string_view layoutOf(int row) {
-    switch (row) {
-        case 1:
-        case 6:
-            return "<html>\r\n<head>\r\n<meta http-equiv=\"content-type\" "
-                   "content=\"text/html;charset=gb2312\">\r\n<title>百度搜索_{d}</title>\r\n"
-                   "</head>\r\n<body>\r\n<div id=\"wrapper\">\r\n"
-                   "\t<p class=\"site_tip\">找到\u76F8\u5173\u7F51\u9875\u7EA6 {v} \u7BC7，用时 "
-                   "0.001 秒</p>\r\n"
-                   "\t<table class=\"result\"><tr><td class=f>\r\n"
-                   "\t\t<a href=\"http://{d}/\" target=\"_blank\"><font size=\"3\">{d} "
-                   "首\u9875</font></a>"
-                   "<br>\r\n\t\t<font size=-1>欢迎访问 {d}<br>\r\n"
-                   "\t\t<font color=#008000>{d}/ {t}K 2010-1-1 </font> - <a href=\"#\">百度快照</a>"
-                   "</font>\r\n\t</td></tr></table>\r\n</div>\r\n</body>\r\n</html>\r\n";
-        case 2:
-        case 7:
-            return "<!doctype html>\n<html>\n<head><meta charset=\"UTF-8\"><title>{d} - Google "
-                   "搜索</title></head>\n<body>\n<div id=\"resultStats\">获得\u7EA6 <b>{v}</b> "
-                   "\u6761结果<nobr> （用时 <b>0.21</b> 秒）</nobr></div>\n<ol><li class=\"g\">"
-                   "<h3 class=\"r\"><a href=\"http://{d}/\">{d}</a></h3></li></ol>\n"
-                   "</body>\n</html>\n";
-        case 3:
-        case 8:
-            return "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
-                   "charset=utf-8\">\n<title>雅虎\u7AD9长工具</title>\n</head>\n<body>\n"
-                   "<div class=\"s_info\">\n  \u5171 <strong>{v}</strong> \u6761结果\n</div>\n"
-                   "</body>\n</html>\n";
-        case 4:
-        case 9:
-            return "<html>\r\n<head><title>{d} - 搜狗搜索</title></head>\r\n<body>\r\n"
-                   "<div id=\"main\">\r\n  <p class=\"num-tips\">搜狗已\u4E3A您找到\u7EA6"
-                   "<!--resultbarnum:{v}-->\u4E2A\u7F51\u9875</p>\r\n</div>\r\n</body>\r\n</"
-                   "html>\r\n";
-        case 5:
-        case 10:
-            return "<html>\r\n<head><title>搜搜_{d}</title></head>\r\n<body>\r\n"
-                   "<div id=\"sInfo\">搜索到\u7EA6 {v} \u9879结果，用时 0.050 秒</div>\r\n"
-                   "</body>\r\n</html>\r\n";
-        case 11:
-            return "<html>\r\n<head><title>PR查询</title></head>\r\n<body>\r\n<div "
-                   "class=\"result\">\r\n  {d} \u7AD9\u70B9\u7684pr\u503C\u662F: <font "
-                   "color=red><stong>{v}"
-                   "</stong></font>\r\n</div>\r\n</body>\r\n</html>\r\n";
-        default:
-            return "<html>\r\n<head><title>Alexa排\u540D查询</title></head>\r\n<body>\r\n"
-                   "<p>{d} \u7684Alexa排\u540D: <font color=red><strong>{v}</strong></font></p>\r\n"
-                   "</body>\r\n</html>\r\n";
-    }
-}
-
-void replaceAll(std::string& text, std::string_view from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
+    return hash;
 }
 
 }  // namespace
-
-std::string utf8ToGbk(const std::string& utf8) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::string out(utf8.size() * 2 + 16, '\0');
-    const int32_t length =
-        ucnv_convert("GBK", "UTF-8", out.data(), static_cast<int32_t>(out.size()), utf8.data(),
-                     static_cast<int32_t>(utf8.size()), &status);
-    if (U_FAILURE(status)) {
-        throw std::runtime_error(std::string("ucnv_convert: ") + u_errorName(status));
-    }
-    out.resize(static_cast<std::size_t>(length));
-    return out;
-}
 
 std::string percentDecode(const std::string& text) {
     std::string out;
@@ -120,28 +42,47 @@ std::string percentDecode(const std::string& text) {
     return out;
 }
 
-FakeSearchEngines::FakeSearchEngines() : settings_(engine::builtInSettings()) {
+FakeSearchEngines::FakeSearchEngines(std::size_t bodyLimit)
+    : bodyLimit_(bodyLimit), settings_(engine::builtInSettings()) {
     for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
         const Role role = endpoint.role;
-        auto server = std::make_unique<LocalHttpServer>([this, role](httplib::Server& s) {
-            s.Get(".*", [this, role](const httplib::Request& request, httplib::Response& response) {
-                log_.add("http://" + request.get_header_value("Host") + request.target);
-                const int row = rowFor(role, request.target);
-                if (row == 0) {
-                    response.status = 404;
-                    return;
-                }
-                const std::string domain(
-                    request.target.substr(engine::queryRow(row).prefix.size()));
-                const std::string body = page(row, domain);
-                response.set_content(
-                    sendsGbk(role) ? utf8ToGbk(body) : body,
-                    sendsGbk(role) ? "text/html; charset=gb2312" : "text/html; charset=utf-8");
-            });
-        });
+        auto server =
+            std::make_unique<RawSocketServer>([this, role](int socket) { serve(role, socket); });
         settings_.*endpoint.host = server->host();
         servers_.emplace(role, std::move(server));
     }
+}
+
+void FakeSearchEngines::serve(Role role, int socket) {
+    const std::string head = readRequestHead(socket);
+    if (head.empty()) {
+        return;
+    }
+    const std::string target = requestTarget(head);
+    log_.add("http://" + requestHost(head) + target);
+    // Only the rows of this server's role are answered.
+    const int row = rowOfTarget(target);
+    if (row == 0 || engine::queryRow(row).role != role) {
+        writeStatus(socket, "404 Not Found");
+        return;
+    }
+    const std::string wireDomain = target.substr(engine::queryRow(row).prefix.size());
+    const EnginePage& page = enginePage(row);
+    std::string value;
+    std::string tagText;
+    Fault fault;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto tag = tags_.find(wireDomain);
+        tagText = tag == tags_.end() ? "0" : tag->second;
+        value = row == 11 && !pageRankText_.empty() ? pageRankText_
+                                                    : tagText + "," + std::to_string(100 + row);
+        fault = faults_[static_cast<std::size_t>(row - 1)];
+    }
+    const Answer answer{"text/html; charset=" + page.charset,
+                        page.body(value, percentDecode(wireDomain), tagText), bodyLimit_,
+                        randomSeed(row, wireDomain)};
+    writeAnswer(socket, answer, fault);
 }
 
 void FakeSearchEngines::setTag(const std::string& wireDomain, const std::string& tag) {
@@ -154,23 +95,38 @@ void FakeSearchEngines::setPageRankText(const std::string& utf8) {
     pageRankText_ = utf8;
 }
 
+void FakeSearchEngines::setFault(int row, Fault fault) {
+    const std::lock_guard lock(mutex_);
+    faults_.at(static_cast<std::size_t>(row - 1)) = fault;
+}
+
+void FakeSearchEngines::forgetEarlierRuns() {
+    const std::lock_guard lock(mutex_);
+    log_.clear();
+    tags_.clear();
+}
+
 void FakeSearchEngines::stop(Role role) {
     servers_.at(role).reset();
 }
 
-std::string FakeSearchEngines::page(int row, const std::string& wireDomain) {
-    const std::lock_guard lock(mutex_);
-    const auto tag = tags_.find(wireDomain);
-    const std::string tagText = tag == tags_.end() ? "0" : tag->second;
-    std::string value = tagText + "," + std::to_string(100 + row);
-    if (row == 11 && !pageRankText_.empty()) {
-        value = pageRankText_;
+bool FakeSearchEngines::waitUntilAnswered(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto answered = [this] {
+        for (const auto& [role, server] : servers_) {
+            if (server && server->closedCount() < server->connectionCount()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!answered()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::string text(layoutOf(row));
-    replaceAll(text, "{v}", value);
-    replaceAll(text, "{t}", tagText);
-    replaceAll(text, "{d}", percentDecode(wireDomain));
-    return text;
+    return true;
 }
 
 }  // namespace test_support

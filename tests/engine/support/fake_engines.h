@@ -1,24 +1,30 @@
-// Local stand-ins for the seven endpoint roles: one HTTP server on 127.0.0.1 per role, answering
-// every query row with a page as that engine sends it (GBK for Baidu, Sogou, Soso and the
-// webmaster tools, UTF-8 for Google and Yahoo), with the blanks and line breaks of real markup
-// around the numbers.
+// Local stand-ins for the seven endpoint roles: one server on 127.0.0.1 per role, answering
+// every query row with its engine's page (engine_pages.h: GBK for Baidu, Sogou, Soso and the
+// webmaster tools, UTF-8 for Google and Yahoo, with the blanks and line breaks of real markup
+// around the numbers), or with the fault set for that row. The servers write their HTTP
+// themselves, so that they can also break it as a faulty server or network would.
 #pragma once
 
+#include <array>
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
+#include "engine/fetch.h"
 #include "engine/query.h"
 #include "engine/settings.h"
+#include "tests/engine/support/http_answers.h"
 #include "tests/engine/support/local_server.h"
 
 namespace test_support {
 
 class FakeSearchEngines {
   public:
-    FakeSearchEngines();
+    // `bodyLimit`: the client's limit on a body, which the oversize faults go past.
+    explicit FakeSearchEngines(std::size_t bodyLimit = engine::HttpLimits{}.maxBodyBytes);
 
     // Hosts pointing at the local servers (the two link pages are left as built in).
     const engine::Settings& settings() const { return settings_; }
@@ -28,30 +34,45 @@ class FakeSearchEngines {
     const RequestLog& log() const { return log_; }
 
     // The number text that row N's page carries for a domain is `tag` + "," + (100 + N), so
-    // "7" gives "7,101" for row 1. The snapshot line of row 1's page reads
+    // "7" gives "7,101" for row 1; Baidu's pages say "about" (U+7EA6) before it, within the
+    // row's markers. The snapshot line of row 1's page reads
     // "<domain>/ <tag>K 2010-1-1". `wireDomain` is the domain as it arrives in the URL
     // (percent-encoded); a domain without a tag gets "0".
     void setTag(const std::string& wireDomain, const std::string& tag);
 
-    // What the PageRank page shows between its markers in place of the number (UTF-8 text).
+    // What the PageRank page shows between its markers in place of the number (UTF-8 text);
+    // empty for the number.
     void setPageRankText(const std::string& utf8);
+
+    // How row `row` (1..12) is answered from now on (http_answers.h); every row starts with
+    // Fault::None.
+    void setFault(int row, Fault fault);
+
+    // Drops the log and the tags, so that runs of a long test leave nothing behind here (the
+    // faults and the PageRank text stay as set).
+    void forgetEarlierRuns();
 
     // Stops the server of a role, so that its connections are refused.
     void stop(engine::Role role);
 
-  private:
-    std::string page(int row, const std::string& wireDomain);
+    // Waits until every connection accepted so far has been answered and closed, at most
+    // `limit`; true if so.
+    bool waitUntilAnswered(std::chrono::milliseconds limit) const;
 
+  private:
+    void serve(engine::Role role, int socket);
+
+    const std::size_t bodyLimit_;
     engine::Settings settings_;
     RequestLog log_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> tags_;
     std::string pageRankText_;
-    std::map<engine::Role, std::unique_ptr<LocalHttpServer>> servers_;
+    std::array<Fault, engine::kRowCount> faults_{};
+    std::map<engine::Role, std::unique_ptr<RawSocketServer>> servers_;
 };
 
-// Test helpers on top of ICU: UTF-8 to GBK bytes, and percent-decoding of a URL piece.
-std::string utf8ToGbk(const std::string& utf8);
+// Percent-decoding of a URL piece.
 std::string percentDecode(const std::string& text);
 
 }  // namespace test_support

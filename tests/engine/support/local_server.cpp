@@ -130,6 +130,7 @@ void RawSocketServer::acceptLoop() {
         ++connections_;
         serve_(connection);
         ::close(connection);
+        ++closed_;
     }
 }
 

@@ -65,8 +65,9 @@ class RawSocketServer {
     int port() const { return port_; }
     std::string host() const;
     std::string url(std::string_view target) const;
-    // Connections accepted so far.
+    // Connections accepted so far, and those of them served and closed.
     int connectionCount() const { return connections_.load(); }
+    int closedCount() const { return closed_.load(); }
 
   private:
     void acceptLoop();
@@ -76,6 +77,7 @@ class RawSocketServer {
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
+    std::atomic<int> closed_{0};
     std::thread thread_;
 };
 

@@ -1,0 +1,73 @@
+# One way to build and register a test:
+#
+#   site_presence_add_test(NAME <test> [EXECUTABLE <target>] SOURCES <file>... [LIBS <library>...]
+#                          [GTEST] [PLATFORM offscreen[:<options>]|xvfb] [TIMEOUT <seconds>]
+#                          [ENVIRONMENT <variable>=<value>...])
+#
+# Builds the executable <target> (NAME unless given) from SOURCES, linked with LIBS and with its
+# test framework: with GTEST, GoogleTest's main, each of its cases then a CTest test of its own
+# (gtest_discover_tests); otherwise Qt Test, the executable one CTest test named NAME. An
+# executable that an earlier call built is run again, for a second test under another ENVIRONMENT.
+# PLATFORM is where a window test draws: offscreen sets QT_QPA_PLATFORM to the value given
+# ("offscreen" or "offscreen:configfile=..."); xvfb runs the test under with-xvfb.sh, on an X
+# server of its own.
+
+# Runs a command on an Xvfb of its own (see the script); the X11 script tests use it too.
+set(SITE_PRESENCE_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/window/with-xvfb.sh)
+
+function(site_presence_add_test)
+    cmake_parse_arguments(PARSE_ARGV 0 TEST "GTEST" "NAME;EXECUTABLE;PLATFORM;TIMEOUT"
+                          "SOURCES;LIBS;ENVIRONMENT")
+    if(NOT TEST_NAME OR TEST_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "site_presence_add_test: NAME missing or unknown arguments "
+                            "'${TEST_UNPARSED_ARGUMENTS}'")
+    endif()
+    set(target ${TEST_NAME})
+    if(TEST_EXECUTABLE)
+        set(target ${TEST_EXECUTABLE})
+    endif()
+    if(NOT TARGET ${target})
+        add_executable(${target} ${TEST_SOURCES})
+        if(TEST_GTEST)
+            target_link_libraries(${target} PRIVATE ${TEST_LIBS} GTest::gtest_main)
+        else()
+            target_link_libraries(${target} PRIVATE ${TEST_LIBS} Qt6::Test)
+        endif()
+    endif()
+
+    set(environment ${TEST_ENVIRONMENT})
+    set(command $<TARGET_FILE:${target}>)
+    if(TEST_PLATFORM MATCHES "^offscreen")
+        list(APPEND environment QT_QPA_PLATFORM=${TEST_PLATFORM})
+    elseif(TEST_PLATFORM STREQUAL "xvfb")
+        set(command ${SITE_PRESENCE_WITH_XVFB} ${command})
+    elseif(TEST_PLATFORM)
+        message(FATAL_ERROR "site_presence_add_test: PLATFORM is offscreen or xvfb, not "
+                            "'${TEST_PLATFORM}'")
+    endif()
+    if(TEST_GTEST)
+        # gtest_discover_tests hands its properties on through a script, in which a list of
+        # more than one variable would come apart.
+        list(LENGTH environment variables)
+        if(TEST_PLATFORM STREQUAL "xvfb" OR variables GREATER 1)
+            message(FATAL_ERROR "site_presence_add_test: a GoogleTest binary runs without Xvfb "
+                                "and with one ENVIRONMENT variable at most")
+        endif()
+        set(properties "")
+        if(environment)
+            list(APPEND properties ENVIRONMENT ${environment})
+        endif()
+        if(TEST_TIMEOUT)
+            list(APPEND properties TIMEOUT ${TEST_TIMEOUT})
+        endif()
+        gtest_discover_tests(${target} NO_PRETTY_VALUES PROPERTIES ${properties})
+    else()
+        add_test(NAME ${TEST_NAME} COMMAND ${command})
+        if(environment)
+            set_tests_properties(${TEST_NAME} PROPERTIES ENVIRONMENT "${environment}")
+        endif()
+        if(TEST_TIMEOUT)
+            set_tests_properties(${TEST_NAME} PROPERTIES TIMEOUT ${TEST_TIMEOUT})
+        endif()
+    endif()
+endfunction()
