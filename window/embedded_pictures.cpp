@@ -6,10 +6,27 @@
 
 namespace {
 
+// A packed picture's pixels, unpacked into a buffer that the image owns and frees. (A
+// QByteArray's data is aligned for the 32-bit words of the image's rows.)
+QImage unpackedImageOf(const EmbeddedImageData& data) {
+    auto* pixels = new QByteArray(qUncompress(data.packedPixels, data.packedSize));
+    if (pixels->size() != qsizetype(data.height) * data.bytesPerLine) {
+        delete pixels;
+        return QImage();
+    }
+    return QImage(
+        reinterpret_cast<uchar*>(pixels->data()), data.width, data.height, data.bytesPerLine,
+        data.format, [](void* buffer) { delete static_cast<QByteArray*>(buffer); }, pixels);
+}
+
 QImage imageOf(const EmbeddedImageData& data) {
     // The constructor taking const pixels keeps them where they are; a change would copy them.
-    QImage image(reinterpret_cast<const uchar*>(data.pixels), data.width, data.height,
-                 data.bytesPerLine, data.format);
+    QImage image = data.packedPixels != nullptr
+                       ? unpackedImageOf(data)
+                       : QImage(reinterpret_cast<const uchar*>(data.pixels), data.width,
+                                data.height, data.bytesPerLine, data.format);
+    if (image.isNull())
+        return image;
     if (data.colourCount > 0)
         image.setColorTable(QList<QRgb>(data.colours, data.colours + data.colourCount));
     image.setDevicePixelRatio(data.devicePixelRatio);

@@ -1,6 +1,7 @@
 // The window's pictures, decoded when the program was built (picture_embedder): a start loads
 // no image-format plugin and decodes nothing. The images share the program's read-only copy of
-// the pixels, and so does a pixmap made from one that is in the screen's own format.
+// the pixels, and so does a pixmap made from one that is in the screen's own format. The
+// drawings for high density are kept packed instead; each call unpacks a copy of its own.
 #pragma once
 
 #include <QIcon>

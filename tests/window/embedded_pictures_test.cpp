@@ -1,6 +1,6 @@
 // The pictures the window shows come from the build's decoded copy (embedded_pictures.h): for
-// every picture file built into the program, the same images, pixel for pixel and in the same
-// format, as Qt's image readers give when they decode the file itself.
+// every picture file built into the program, stored as it is or packed, the same images, pixel
+// for pixel and in the same format, as Qt's image readers give when they decode the file itself.
 #include <QDir>
 #include <QImageReader>
 #include <QTest>
@@ -96,6 +96,12 @@ void EmbeddedPicturesTest::imagesShareTheEmbeddedPixels() {
     const QImage second = embeddedImages(u"window-background.jpg").value(0);
     QVERIFY(!first.isNull());
     QCOMPARE(first.constBits(), second.constBits());
+
+    // The packed drawings: each call unpacks pixels of its own, which the caller may change.
+    QImage changed = embeddedImages(u"banner@2x.gif").value(0);
+    QVERIFY(!changed.isNull());
+    changed.fill(Qt::red);
+    QCOMPARE(embeddedImages(u"banner@2x.gif").value(0), decodedFromFile("banner@2x.gif").value(0));
 }
 
 void EmbeddedPicturesTest::anUnknownNameGivesNothing() {
