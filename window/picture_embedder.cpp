@@ -1,6 +1,7 @@
 // Build step: decodes each picture file named on the command line with Qt's image readers, the
 // way QPixmap and QIcon would read it at run time, and writes a C++ source that holds every
-// image's pixels as the reader gave them, in the layout of embedded_picture_data.h.
+// image's pixels as a pixmap of it would (the reader's, premultiplied where they have alpha), in
+// the layout of embedded_picture_data.h.
 //   picture_embedder <output.cpp> <picture>... [--packed <picture>...]
 // The pictures after --packed are stored compressed (qCompress), to be unpacked when asked for;
 // the others as they are, so that the program shows them straight from its read-only pages.
@@ -28,6 +29,10 @@ std::vector<QImage> readImages(const QString& path) {
         QImage image = reader.read();
         if (image.isNull())
             break;
+        // Premultiplied, as a pixmap holds and paints an image with alpha: made into a pixmap at
+        // run time, it then shares the program's pixels instead of converting a copy.
+        if (image.format() == QImage::Format_ARGB32)
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
         images.push_back(std::move(image));
     }
     if (images.empty())

@@ -1,6 +1,7 @@
 // The pictures the window shows come from the build's decoded copy (embedded_pictures.h): for
 // every picture file built into the program, stored as it is or packed, the same images, pixel
-// for pixel and in the same format, as Qt's image readers give when they decode the file itself.
+// for pixel, as Qt's image readers give when they decode the file itself, in the format a pixmap
+// of them holds.
 #include <QDir>
 #include <QImageReader>
 #include <QTest>
@@ -11,7 +12,8 @@ namespace {
 
 const QString kArtwork = QStringLiteral(":/artwork/");
 
-// What QPixmap and QIcon read from the file: each image in the file's order.
+// What QPixmap and QIcon read from the file: each image in the file's order, in the form a
+// pixmap holds it (premultiplied where it has alpha).
 QList<QImage> decodedFromFile(const QString& fileName) {
     QImageReader reader(kArtwork + fileName);
     QList<QImage> images;
@@ -22,7 +24,9 @@ QList<QImage> decodedFromFile(const QString& fileName) {
         const QImage image = reader.read();
         if (image.isNull())
             break;
-        images.append(image);
+        images.append(image.format() == QImage::Format_ARGB32
+                          ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                          : image);
     }
     return images;
 }
@@ -37,6 +41,7 @@ class EmbeddedPicturesTest : public QObject {
     void imagesEqualTheDecodedFile();
     void pixmapAndIconHoldTheImages();
     void imagesShareTheEmbeddedPixels();
+    void pixmapsShareTheEmbeddedPixels();
     void anUnknownNameGivesNothing();
 };
 
@@ -102,6 +107,20 @@ void EmbeddedPicturesTest::imagesShareTheEmbeddedPixels() {
     QVERIFY(!changed.isNull());
     changed.fill(Qt::red);
     QCOMPARE(embeddedImages(u"banner@2x.gif").value(0), decodedFromFile("banner@2x.gif").value(0));
+}
+
+void EmbeddedPicturesTest::pixmapsShareTheEmbeddedPixels() {
+    // Made into a pixmap of the screen's format, as the window makes them, the pictures stored as
+    // they are (all but the packed drawings for twice the density) are not copied: the
+    // background, the banner, the cursor, every size of the icon.
+    const QStringList files = QDir(kArtwork).entryList(QDir::Files);
+    for (const QString& file : files) {
+        if (file.contains("@2x"))
+            continue;
+        for (const QImage& image : embeddedImages(file))
+            QVERIFY2(QPixmap::fromImage(image).toImage().constBits() == image.constBits(),
+                     qPrintable(file));
+    }
 }
 
 void EmbeddedPicturesTest::anUnknownNameGivesNothing() {
