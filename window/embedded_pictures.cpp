@@ -2,6 +2,7 @@
 
 #include <QLatin1String>
 
+#include "window/embedded_icon_engine.h"
 #include "window/embedded_picture_data.h"
 
 namespace {
@@ -56,9 +57,11 @@ QIcon embeddedIcon(QStringView fileName) {
 }
 
 QIcon embeddedIconSet(QStringView prefix) {
-    QIcon icon;
-    for (int index = 0; index < kEmbeddedImageCount; ++index)
-        if (QLatin1String(kEmbeddedImages[index].fileName).startsWith(prefix))
-            icon.addPixmap(QPixmap::fromImage(imageOf(kEmbeddedImages[index])));
-    return icon;
+    QList<EmbeddedIconEngine::Picture> pictures;
+    for (int index = 0; index < kEmbeddedImageCount; ++index) {
+        const EmbeddedImageData& data = kEmbeddedImages[index];
+        if (QLatin1String(data.fileName).startsWith(prefix))
+            pictures.append({QString::fromLatin1(data.fileName), QSize(data.width, data.height)});
+    }
+    return pictures.isEmpty() ? QIcon() : QIcon(new EmbeddedIconEngine(std::move(pictures)));
 }

@@ -41,7 +41,7 @@ class EmbeddedPicturesTest : public QObject {
     void imagesEqualTheDecodedFile();
     void pixmapAndIconHoldTheImages();
     void imagesShareTheEmbeddedPixels();
-    void pixmapsShareTheEmbeddedPixels();
+    void packedImagesAreUnpackedForEachCall();
     void anUnknownNameGivesNothing();
 };
 
@@ -96,30 +96,28 @@ void EmbeddedPicturesTest::pixmapAndIconHoldTheImages() {
 }
 
 void EmbeddedPicturesTest::imagesShareTheEmbeddedPixels() {
-    // Nothing is copied at start: every call hands out the program's one copy of the pixels.
-    const QImage first = embeddedImages(u"window-background.jpg").value(0);
-    const QImage second = embeddedImages(u"window-background.jpg").value(0);
-    QVERIFY(!first.isNull());
-    QCOMPARE(first.constBits(), second.constBits());
-
-    // The packed drawings: each call unpacks pixels of its own, which the caller may change.
-    QImage changed = embeddedImages(u"banner@2x.gif").value(0);
-    QVERIFY(!changed.isNull());
-    changed.fill(Qt::red);
-    QCOMPARE(embeddedImages(u"banner@2x.gif").value(0), decodedFromFile("banner@2x.gif").value(0));
+    // The pictures shown at every start are not copied: every call hands out the program's one
+    // copy of the pixels, and a pixmap of the screen's format made from it, as the window makes
+    // them, shares it too.
+    for (const char16_t* file : {u"window-background.jpg", u"banner.gif", u"link-cursor.ico"}) {
+        const QImage first = embeddedImages(file).value(0);
+        const QImage second = embeddedImages(file).value(0);
+        QVERIFY(!first.isNull());
+        QCOMPARE(first.constBits(), second.constBits());
+        QCOMPARE(QPixmap::fromImage(first).toImage().constBits(), first.constBits());
+    }
 }
 
-void EmbeddedPicturesTest::pixmapsShareTheEmbeddedPixels() {
-    // Made into a pixmap of the screen's format, as the window makes them, the pictures stored as
-    // they are (all but the packed drawings for twice the density) are not copied: the
-    // background, the banner, the cursor, every size of the icon.
-    const QStringList files = QDir(kArtwork).entryList(QDir::Files);
-    for (const QString& file : files) {
-        if (file.contains("@2x"))
-            continue;
-        for (const QImage& image : embeddedImages(file))
-            QVERIFY2(QPixmap::fromImage(image).toImage().constBits() == image.constBits(),
-                     qPrintable(file));
+void EmbeddedPicturesTest::packedImagesAreUnpackedForEachCall() {
+    // The packed pictures (the drawings for twice the density, the icon's sizes): each call
+    // unpacks pixels of its own, which the caller may change, and a pixmap takes them as they are.
+    for (const char16_t* file : {u"banner@2x.gif", u"app-icon-256.png"}) {
+        QImage changed = embeddedImages(file).value(0);
+        QVERIFY(!changed.isNull());
+        QCOMPARE(QPixmap::fromImage(changed).toImage().constBits(), changed.constBits());
+        changed.fill(Qt::red);
+        const QString name = QString::fromUtf16(file);
+        QCOMPARE(embeddedImages(file).value(0), decodedFromFile(name).value(0));
     }
 }
 
