@@ -12,7 +12,7 @@ struct EmbeddedImageData {
     int bytesPerLine;
     QImage::Format format;
     double devicePixelRatio;
-    // The pixels, height * bytesPerLine bytes: as they are, or else packed by qCompress.
+    // The pixels, height * bytesPerLine bytes: as they are, or else packed with LZ4.
     const std::uint32_t* pixels;
     const unsigned char* packedPixels;
     int packedSize;

@@ -1,5 +1,7 @@
 #include "window/embedded_pictures.h"
 
+#include <lz4.h>
+
 #include <QLatin1String>
 
 #include "window/embedded_icon_engine.h"
@@ -7,17 +9,16 @@
 
 namespace {
 
-// A packed picture's pixels, unpacked into a buffer that the image owns and frees. (A
-// QByteArray's data is aligned for the 32-bit words of the image's rows.)
+// A packed picture, unpacked into an image of its own.
 QImage unpackedImageOf(const EmbeddedImageData& data) {
-    auto* pixels = new QByteArray(qUncompress(data.packedPixels, data.packedSize));
-    if (pixels->size() != qsizetype(data.height) * data.bytesPerLine) {
-        delete pixels;
+    QImage image(data.width, data.height, data.format);
+    if (image.bytesPerLine() != data.bytesPerLine)
         return QImage();
-    }
-    return QImage(
-        reinterpret_cast<uchar*>(pixels->data()), data.width, data.height, data.bytesPerLine,
-        data.format, [](void* buffer) { delete static_cast<QByteArray*>(buffer); }, pixels);
+    const int size = int(image.sizeInBytes());
+    const int unpacked =
+        LZ4_decompress_safe(reinterpret_cast<const char*>(data.packedPixels),
+                            reinterpret_cast<char*>(image.bits()), data.packedSize, size);
+    return unpacked == size ? image : QImage();
 }
 
 QImage imageOf(const EmbeddedImageData& data) {

@@ -3,10 +3,12 @@
 // image's pixels as a pixmap of it would (the reader's, premultiplied where they have alpha), in
 // the layout of embedded_picture_data.h.
 //   picture_embedder <output.cpp> <picture>... [--packed <picture>...]
-// The pictures after --packed are stored compressed (qCompress), to be unpacked when asked for;
-// the others as they are, so that the program shows them straight from its read-only pages.
+// The pictures after --packed are stored compressed (LZ4), to be unpacked when asked for; the
+// others as they are, so that the program shows them straight from its read-only pages.
 // The words are written in this machine's byte order, which is the program's: the step runs
 // where the program is built.
+#include <lz4hc.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +54,15 @@ void writeWords(QTextStream& out, const char* name, const void* data, qsizetype 
     out << "\n};\n";
 }
 
+QByteArray packedPixels(const QImage& image) {
+    const int size = int(image.sizeInBytes());
+    QByteArray bytes(LZ4_compressBound(size), Qt::Uninitialized);
+    const int packedSize = LZ4_compress_HC(reinterpret_cast<const char*>(image.constBits()),
+                                           bytes.data(), size, int(bytes.size()), LZ4HC_CLEVEL_MAX);
+    bytes.truncate(packedSize);
+    return bytes;
+}
+
 void writeBytes(QTextStream& out, const char* name, const QByteArray& bytes) {
     out << "const unsigned char " << name << "[] = {";
     for (qsizetype at = 0; at < bytes.size(); ++at)
@@ -93,7 +104,11 @@ int main(int argc, char* argv[]) {
             const QByteArray pixels = "kPixels" + QByteArray::number(imageCount);
             qsizetype packedSize = 0;
             if (packed) {
-                const QByteArray compressed = qCompress(image.constBits(), image.sizeInBytes(), 9);
+                const QByteArray compressed = packedPixels(image);
+                if (compressed.isEmpty()) {
+                    std::fprintf(stderr, "picture_embedder: cannot pack %s\n", qPrintable(path));
+                    return 1;
+                }
                 packedSize = compressed.size();
                 writeBytes(out, pixels.constData(), compressed);
             } else {
