@@ -9,6 +9,7 @@ run_packages=(
     qt6-base-dev qt6-qpa-plugins
     libxcb1-dev          # the window's X11 state without a task bar button
     libfontconfig-dev    # fontconfig started beside the application
+    liblz4-dev           # the pictures the program keeps packed
     xdg-utils            # xdg-open, through which the links start the browser
     fonts-arphic-uming   # a Song-style CJK face, so Chinese text renders
 )

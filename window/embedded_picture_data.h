@@ -12,7 +12,10 @@ struct EmbeddedImageData {
     int bytesPerLine;
     QImage::Format format;
     double devicePixelRatio;
-    const std::uint32_t* pixels;   // height * bytesPerLine bytes
+    // The pixels, height * bytesPerLine bytes: as they are, or else packed with LZ4.
+    const std::uint32_t* pixels;
+    const unsigned char* packedPixels;
+    int packedSize;
     const std::uint32_t* colours;  // the colour table (QRgb) of an indexed image, else null
     int colourCount;
 };

@@ -1,15 +1,34 @@
 #include "window/embedded_pictures.h"
 
+#include <lz4.h>
+
 #include <QLatin1String>
 
+#include "window/embedded_icon_engine.h"
 #include "window/embedded_picture_data.h"
 
 namespace {
 
+// A packed picture, unpacked into an image of its own.
+QImage unpackedImageOf(const EmbeddedImageData& data) {
+    QImage image(data.width, data.height, data.format);
+    if (image.bytesPerLine() != data.bytesPerLine)
+        return QImage();
+    const int size = int(image.sizeInBytes());
+    const int unpacked =
+        LZ4_decompress_safe(reinterpret_cast<const char*>(data.packedPixels),
+                            reinterpret_cast<char*>(image.bits()), data.packedSize, size);
+    return unpacked == size ? image : QImage();
+}
+
 QImage imageOf(const EmbeddedImageData& data) {
     // The constructor taking const pixels keeps them where they are; a change would copy them.
-    QImage image(reinterpret_cast<const uchar*>(data.pixels), data.width, data.height,
-                 data.bytesPerLine, data.format);
+    QImage image = data.packedPixels != nullptr
+                       ? unpackedImageOf(data)
+                       : QImage(reinterpret_cast<const uchar*>(data.pixels), data.width,
+                                data.height, data.bytesPerLine, data.format);
+    if (image.isNull())
+        return image;
     if (data.colourCount > 0)
         image.setColorTable(QList<QRgb>(data.colours, data.colours + data.colourCount));
     image.setDevicePixelRatio(data.devicePixelRatio);
@@ -39,9 +58,11 @@ QIcon embeddedIcon(QStringView fileName) {
 }
 
 QIcon embeddedIconSet(QStringView prefix) {
-    QIcon icon;
-    for (int index = 0; index < kEmbeddedImageCount; ++index)
-        if (QLatin1String(kEmbeddedImages[index].fileName).startsWith(prefix))
-            icon.addPixmap(QPixmap::fromImage(imageOf(kEmbeddedImages[index])));
-    return icon;
+    QList<EmbeddedIconEngine::Picture> pictures;
+    for (int index = 0; index < kEmbeddedImageCount; ++index) {
+        const EmbeddedImageData& data = kEmbeddedImages[index];
+        if (QLatin1String(data.fileName).startsWith(prefix))
+            pictures.append({QString::fromLatin1(data.fileName), QSize(data.width, data.height)});
+    }
+    return pictures.isEmpty() ? QIcon() : QIcon(new EmbeddedIconEngine(std::move(pictures)));
 }

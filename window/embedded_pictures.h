@@ -1,6 +1,7 @@
 // The window's pictures, decoded when the program was built (picture_embedder): a start loads
 // no image-format plugin and decodes nothing. The images share the program's read-only copy of
-// the pixels, and so does a pixmap made from one that is in the screen's own format.
+// the pixels, and so does a pixmap made from one that is in the screen's own format. The
+// drawings for high density are kept packed instead; each call unpacks a copy of its own.
 #pragma once
 
 #include <QIcon>
@@ -19,5 +20,6 @@ QPixmap embeddedPixmap(QStringView fileName);
 // An icon of every image of the file, as QIcon would load the file.
 QIcon embeddedIcon(QStringView fileName);
 
-// An icon of every image of every file whose name starts with `prefix` (a set of sizes).
+// An icon of the images of every file whose name starts with `prefix` (a set of sizes, one image
+// each), which makes each pixmap when it is asked for (embedded_icon_engine.h).
 QIcon embeddedIconSet(QStringView prefix);

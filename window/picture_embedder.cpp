@@ -1,9 +1,14 @@
 // Build step: decodes each picture file named on the command line with Qt's image readers, the
 // way QPixmap and QIcon would read it at run time, and writes a C++ source that holds every
-// image's pixels as the reader gave them, in the layout of embedded_picture_data.h.
-//   picture_embedder <output.cpp> <picture>...
+// image's pixels as a pixmap of it would (the reader's, premultiplied where they have alpha), in
+// the layout of embedded_picture_data.h.
+//   picture_embedder <output.cpp> <picture>... [--packed <picture>...]
+// The pictures after --packed are stored compressed (LZ4), to be unpacked when asked for; the
+// others as they are, so that the program shows them straight from its read-only pages.
 // The words are written in this machine's byte order, which is the program's: the step runs
 // where the program is built.
+#include <lz4hc.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +31,10 @@ std::vector<QImage> readImages(const QString& path) {
         QImage image = reader.read();
         if (image.isNull())
             break;
+        // Premultiplied, as a pixmap holds and paints an image with alpha: made into a pixmap at
+        // run time, it then shares the program's pixels instead of converting a copy.
+        if (image.format() == QImage::Format_ARGB32)
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
         images.push_back(std::move(image));
     }
     if (images.empty())
@@ -45,12 +54,31 @@ void writeWords(QTextStream& out, const char* name, const void* data, qsizetype 
     out << "\n};\n";
 }
 
+QByteArray packedPixels(const QImage& image) {
+    const int size = int(image.sizeInBytes());
+    QByteArray bytes(LZ4_compressBound(size), Qt::Uninitialized);
+    const int packedSize = LZ4_compress_HC(reinterpret_cast<const char*>(image.constBits()),
+                                           bytes.data(), size, int(bytes.size()), LZ4HC_CLEVEL_MAX);
+    bytes.truncate(packedSize);
+    return bytes;
+}
+
+void writeBytes(QTextStream& out, const char* name, const QByteArray& bytes) {
+    out << "const unsigned char " << name << "[] = {";
+    for (qsizetype at = 0; at < bytes.size(); ++at)
+        out << (at % 16 == 0 ? "\n    " : " ") << "0x"
+            << QString::number(static_cast<unsigned char>(bytes[at]), 16) << ",";
+    out << "\n};\n";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: picture_embedder <output.cpp> <picture>...\n");
+        std::fprintf(stderr,
+                     "usage: picture_embedder <output.cpp> <picture>... "
+                     "[--packed <picture>...]\n");
         return 2;
     }
     QString source;
@@ -59,8 +87,14 @@ int main(int argc, char* argv[]) {
         << "#include \"window/embedded_picture_data.h\"\n\nnamespace {\n\n";
     QString table;
     QTextStream rows(&table);
+    const QByteArray kNone = "nullptr";
     int imageCount = 0;
+    bool packed = false;
     for (int argument = 2; argument < argc; ++argument) {
+        if (std::strcmp(argv[argument], "--packed") == 0) {
+            packed = true;
+            continue;
+        }
         const QString path = QString::fromLocal8Bit(argv[argument]);
         const std::vector<QImage> images = readImages(path);
         if (images.empty())
@@ -68,8 +102,19 @@ int main(int argc, char* argv[]) {
         for (const QImage& image : images) {
             // QImage rows are 32-bit aligned, so the pixels are whole words.
             const QByteArray pixels = "kPixels" + QByteArray::number(imageCount);
-            writeWords(out, pixels.constData(), image.constBits(), image.sizeInBytes());
-            QByteArray colours = "nullptr";
+            qsizetype packedSize = 0;
+            if (packed) {
+                const QByteArray compressed = packedPixels(image);
+                if (compressed.isEmpty()) {
+                    std::fprintf(stderr, "picture_embedder: cannot pack %s\n", qPrintable(path));
+                    return 1;
+                }
+                packedSize = compressed.size();
+                writeBytes(out, pixels.constData(), compressed);
+            } else {
+                writeWords(out, pixels.constData(), image.constBits(), image.sizeInBytes());
+            }
+            QByteArray colours = kNone;
             if (image.colorCount() > 0) {
                 colours = "kColours" + QByteArray::number(imageCount);
                 const QList<QRgb> table = image.colorTable();
@@ -78,8 +123,9 @@ int main(int argc, char* argv[]) {
             }
             rows << "    {\"" << QFileInfo(path).fileName() << "\", " << image.width() << ", "
                  << image.height() << ", " << image.bytesPerLine() << ", QImage::Format("
-                 << int(image.format()) << "), " << image.devicePixelRatio() << ", " << pixels
-                 << ", " << colours << ", " << image.colorCount() << "},\n";
+                 << int(image.format()) << "), " << image.devicePixelRatio() << ", "
+                 << (packed ? kNone : pixels) << ", " << (packed ? pixels : kNone) << ", "
+                 << packedSize << ", " << colours << ", " << image.colorCount() << "},\n";
             ++imageCount;
         }
     }

@@ -1,6 +1,7 @@
 // The pictures the window shows come from the build's decoded copy (embedded_pictures.h): for
-// every picture file built into the program, the same images, pixel for pixel and in the same
-// format, as Qt's image readers give when they decode the file itself.
+// every picture file built into the program, stored as it is or packed, the same images, pixel
+// for pixel, as Qt's image readers give when they decode the file itself, in the format a pixmap
+// of them holds.
 #include <QDir>
 #include <QImageReader>
 #include <QTest>
@@ -11,7 +12,8 @@ namespace {
 
 const QString kArtwork = QStringLiteral(":/artwork/");
 
-// What QPixmap and QIcon read from the file: each image in the file's order.
+// What QPixmap and QIcon read from the file: each image in the file's order, in the form a
+// pixmap holds it (premultiplied where it has alpha).
 QList<QImage> decodedFromFile(const QString& fileName) {
     QImageReader reader(kArtwork + fileName);
     QList<QImage> images;
@@ -22,7 +24,9 @@ QList<QImage> decodedFromFile(const QString& fileName) {
         const QImage image = reader.read();
         if (image.isNull())
             break;
-        images.append(image);
+        images.append(image.format() == QImage::Format_ARGB32
+                          ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                          : image);
     }
     return images;
 }
@@ -37,6 +41,7 @@ class EmbeddedPicturesTest : public QObject {
     void imagesEqualTheDecodedFile();
     void pixmapAndIconHoldTheImages();
     void imagesShareTheEmbeddedPixels();
+    void packedImagesAreUnpackedForEachCall();
     void anUnknownNameGivesNothing();
 };
 
@@ -91,11 +96,29 @@ void EmbeddedPicturesTest::pixmapAndIconHoldTheImages() {
 }
 
 void EmbeddedPicturesTest::imagesShareTheEmbeddedPixels() {
-    // Nothing is copied at start: every call hands out the program's one copy of the pixels.
-    const QImage first = embeddedImages(u"window-background.jpg").value(0);
-    const QImage second = embeddedImages(u"window-background.jpg").value(0);
-    QVERIFY(!first.isNull());
-    QCOMPARE(first.constBits(), second.constBits());
+    // The pictures shown at every start are not copied: every call hands out the program's one
+    // copy of the pixels, and a pixmap of the screen's format made from it, as the window makes
+    // them, shares it too.
+    for (const char16_t* file : {u"window-background.jpg", u"banner.gif", u"link-cursor.ico"}) {
+        const QImage first = embeddedImages(file).value(0);
+        const QImage second = embeddedImages(file).value(0);
+        QVERIFY(!first.isNull());
+        QCOMPARE(first.constBits(), second.constBits());
+        QCOMPARE(QPixmap::fromImage(first).toImage().constBits(), first.constBits());
+    }
+}
+
+void EmbeddedPicturesTest::packedImagesAreUnpackedForEachCall() {
+    // The packed pictures (the drawings for twice the density, the icon's sizes): each call
+    // unpacks pixels of its own, which the caller may change, and a pixmap takes them as they are.
+    for (const char16_t* file : {u"banner@2x.gif", u"app-icon-256.png"}) {
+        QImage changed = embeddedImages(file).value(0);
+        QVERIFY(!changed.isNull());
+        QCOMPARE(QPixmap::fromImage(changed).toImage().constBits(), changed.constBits());
+        changed.fill(Qt::red);
+        const QString name = QString::fromUtf16(file);
+        QCOMPARE(embeddedImages(file).value(0), decodedFromFile(name).value(0));
+    }
 }
 
 void EmbeddedPicturesTest::anUnknownNameGivesNothing() {
