@@ -52,13 +52,13 @@ void DecodeStripped(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-// The one-pass decoder's baseline path alone (SSE2), as a processor without SSSE3 runs it.
-void DecodeStrippedBaseline(benchmark::State& state) {
+// The one-pass decoder on one kernel set, as a processor that offers no better runs it.
+void DecodeStrippedKernels(benchmark::State& state, const engine::kernels::KernelSet* set) {
     const std::string& bytes = page(static_cast<Page>(state.range(0)));
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     for (auto _ : state) {
         std::u16string text(bytes.size(), u'\0');
-        text.resize(engine::kernels::decodeStrippedBaseline(in, bytes.size(), text.data()));
+        text.resize(set->decodeStripped(in, bytes.size(), text.data()));
         benchmark::DoNotOptimize(text.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -100,6 +100,18 @@ BENCHMARK(Ours)->Apply(pages);
 BENCHMARK(Icu)->Apply(pages);
 BENCHMARK(DecodeThenStrip)->Apply(pages);
 BENCHMARK(DecodeStripped)->Apply(pages);
-BENCHMARK(DecodeStrippedBaseline)->Apply(pages);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const engine::kernels::KernelSet* set : engine::kernels::supportedKernelSets()) {
+        benchmark::RegisterBenchmark((std::string("DecodeStripped") + set->name).c_str(),
+                                     DecodeStrippedKernels, set)
+            ->Apply(pages);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,9 +1,10 @@
 // The one-pass page text decoder gives exactly decodeCp936 followed by strStrip, on each of its
-// paths: the public function and every instruction-set path this processor can run.
+// paths: the public function and every kernel set this processor can run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -19,7 +20,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-using DecodeFunction = std::u16string (*)(std::string_view);
+using DecodeFunction = std::function<std::u16string(std::string_view)>;
 
 struct OnePassPath {
     const char* name;
@@ -28,26 +29,24 @@ struct OnePassPath {
 
 // A path reads and writes heap blocks of exactly the promised sizes, so that a build with
 // AddressSanitizer catches any block load or store past either end.
-template <std::size_t (*kernel)(const unsigned char*, std::size_t, char16_t*)>
-std::u16string throughKernel(std::string_view bytes) {
+std::u16string throughKernel(const engine::kernels::KernelSet& set, std::string_view bytes) {
     const auto in = std::make_unique<unsigned char[]>(bytes.size());
     std::copy(bytes.begin(), bytes.end(), in.get());
     const auto out = std::make_unique<char16_t[]>(bytes.size());
-    const std::size_t length = kernel(in.get(), bytes.size(), out.get());
+    const std::size_t length = set.decodeStripped(in.get(), bytes.size(), out.get());
     EXPECT_LE(length, bytes.size());
     return std::u16string(out.get(), std::min(length, bytes.size()));
 }
 
+// The public function, and every kernel set this processor runs, the scalar one included.
 std::vector<OnePassPath> onePassPaths() {
     std::vector<OnePassPath> paths = {
-        {"Public", &engine::decodeCp936Stripped},
-        {"Baseline", &throughKernel<engine::kernels::decodeStrippedBaseline>},
+        {"Public", [](std::string_view bytes) { return engine::decodeCp936Stripped(bytes); }},
     };
-#if defined(SITE_PRESENCE_SSSE3_PATHS)
-    if (engine::kernels::hasSsse3()) {
-        paths.push_back({"Ssse3", &throughKernel<engine::kernels::decodeStrippedSsse3>});
+    for (const engine::kernels::KernelSet* set : engine::kernels::supportedKernelSets()) {
+        paths.push_back(
+            {set->name, [set](std::string_view bytes) { return throughKernel(*set, bytes); }});
     }
-#endif
     return paths;
 }
 
@@ -75,7 +74,7 @@ std::string hex(std::basic_string_view<Unit> units) {
     return text;
 }
 
-testing::AssertionResult sameAsTwoSteps(DecodeFunction decode, std::string_view bytes) {
+testing::AssertionResult sameAsTwoSteps(const DecodeFunction& decode, std::string_view bytes) {
     const std::u16string onePass = decode(bytes);
     const std::u16string expected = twoSteps(bytes);
     if (onePass == expected) {

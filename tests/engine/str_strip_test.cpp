@@ -84,8 +84,8 @@ TEST(StripBlocks, BlanksAtEveryOffset) {
     }
 }
 
-// Each stripping path on its own (strStrip takes the best one the processor offers), against a
-// plain removal of the five characters.
+// Each kernel set's stripping on its own (strStrip takes the best one the processor offers),
+// the scalar one included, against a plain removal of the five characters.
 struct StripPath {
     const char* name;
     std::size_t (*strip)(char16_t* data, std::size_t size);
@@ -96,12 +96,10 @@ void PrintTo(const StripPath& path, std::ostream* os) {
 }
 
 std::vector<StripPath> stripPaths() {
-    std::vector<StripPath> paths = {{"Baseline", &engine::kernels::stripBaseline}};
-#if defined(SITE_PRESENCE_SSSE3_PATHS)
-    if (engine::kernels::hasSsse3()) {
-        paths.push_back({"Ssse3", &engine::kernels::stripSsse3});
+    std::vector<StripPath> paths;
+    for (const engine::kernels::KernelSet* set : engine::kernels::supportedKernelSets()) {
+        paths.push_back({set->name, set->strip});
     }
-#endif
     return paths;
 }
 

@@ -1,5 +1,5 @@
 // Page text from any body: decodeCp936, strStrip, the one-pass decodeCp936Stripped that getdata
-// uses, and each instruction-set path behind them must give exactly what ICU's converter
+// uses, and each kernel set behind them must give exactly what ICU's converter
 // "windows-936-2000" gives, followed by a plain removal of the five blank characters. The paths
 // get buffers of exactly the size they are promised, so that AddressSanitizer sees a block
 // store or load that strays past the end.
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,10 +70,14 @@ std::u16string removeBlanks(std::u16string text) {
     return text;
 }
 
+// `what` is the function, `set` the kernel set that ran it, if any.
 void expectPageText(const char* what, std::u16string_view got, std::u16string_view expected,
-                    std::string_view body) {
+                    std::string_view body, const char* set = nullptr) {
     if (got != expected) {
         fuzz::printUnits("body", body);
+        if (set != nullptr) {
+            std::fprintf(stderr, "kernel set %s\n", set);
+        }
         fuzz::printUnits(what, got);
         fuzz::printUnits("expected", expected);
         fuzz::fail("page text differs from ICU's decoding with the blanks removed");
@@ -126,16 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expectPageText("strStrip(decodeCp936)", text, expected, body);
     expectPageText("decodeCp936Stripped", engine::decodeCp936Stripped(body), expected, body);
 
-    namespace kernels = engine::kernels;
-    expectPageText("decodeStrippedBaseline", decodeWith(kernels::decodeStrippedBaseline, body),
-                   expected, body);
-    expectPageText("stripBaseline", stripWith(kernels::stripBaseline, decoded), expected, body);
-#if defined(SITE_PRESENCE_SSSE3_PATHS)
-    if (kernels::hasSsse3()) {
-        expectPageText("decodeStrippedSsse3", decodeWith(kernels::decodeStrippedSsse3, body),
-                       expected, body);
-        expectPageText("stripSsse3", stripWith(kernels::stripSsse3, decoded), expected, body);
+    static const auto sets = engine::kernels::supportedKernelSets();
+    for (const engine::kernels::KernelSet* set : sets) {
+        expectPageText("decodeStripped", decodeWith(set->decodeStripped, body), expected, body,
+                       set->name);
+        expectPageText("strip", stripWith(set->strip, decoded), expected, body, set->name);
     }
-#endif
     return 0;
 }
