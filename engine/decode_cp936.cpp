@@ -71,8 +71,9 @@ std::u16string decodeCp936(std::string_view bytes) {
         o += ascii;
         // Dense Chinese text: stay on the byte path while high bytes follow each other.
         while (i < size && in[i] >= 0x80) {
-            i += cp936::decodeHighByte(in, i, size, out + o);
-            ++o;
+            const cp936::HighByteCharacter decoded = cp936::decodeHighByte(in, i, size);
+            out[o++] = decoded.character;
+            i += decoded.length;
         }
     }
     text.resize(o);

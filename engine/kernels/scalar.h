@@ -17,18 +17,13 @@
 namespace engine::kernels::scalar {
 
 // The character at in[i], a high byte: a pair, or a lone byte (0x80, 0xFF, or a lead byte
-// before a byte that cannot follow it or at the end).
+// before a byte that cannot follow it or at the end). Of these only the lone 0xFF is a blank.
 inline void decodeHighByteStripped(const unsigned char* in, std::size_t& i, std::size_t size,
                                    char16_t* out, std::size_t& o) {
-    const unsigned lead = in[i];
-    const unsigned next = i + 1 < size ? in[i + 1] : 0;
-    if (lead - cp936::kLeadFirst < unsigned{cp936::kLeadCount} && cp936::isTrailByte(next)) {
-        out[o++] = cp936::kPairs[lead - cp936::kLeadFirst][next - cp936::kTrailFirst];
-        i += 2;
-        return;
-    }
-    i += cp936::decodeHighByte(in, i, size, out + o);
-    o += lead != 0xFF ? 1 : 0;
+    const cp936::HighByteCharacter decoded = cp936::decodeHighByte(in, i, size);
+    out[o] = decoded.character;
+    o += 1 - blankBit(decoded.character);
+    i += decoded.length;
 }
 
 // The characters from in[i] to the end, written from out[o] on without the blanks; returns the
