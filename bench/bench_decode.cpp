@@ -1,5 +1,7 @@
-// Code page 936 decoding: ours beside ICU's "windows-936-2000" on the same pages in one run, and
-// the page text (decoding and blank stripping) in two steps beside the one-pass decoder.
+// Page text from code page 936 bytes: the one-pass decoder getdata uses beside ICU's
+// "windows-936-2000" decoding alone, on the same pages in one run; the same decoder on each
+// kernel set; and the page text in two fast steps, decoding then stripping, as the yardstick of
+// doing both in one pass.
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "bench/sample_pages.h"
+#include "bench/two_step_page_text.h"
 #include "engine/engine.h"
 #include "engine/page_text_kernels.h"
 
@@ -23,47 +26,53 @@ const std::string& page(Page which) {
     return pages[which];
 }
 
-void Ours(benchmark::State& state) {
-    const std::string& bytes = page(static_cast<Page>(state.range(0)));
+std::u16string decodeStrippedOn(const engine::kernels::KernelSet& set, const std::string& bytes) {
+    std::u16string text(bytes.size(), u'\0');
+    text.resize(set.decodeStripped(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                   bytes.size(), text.data()));
+    return text;
+}
+
+// Whether every way of making the page text of `bytes` gives the plain decoder's text.
+bool allAgree(const std::string& bytes) {
+    std::u16string expected = engine::decodeCp936(bytes);
+    engine::strStrip(expected);
+    bool same =
+        engine::decodeCp936Stripped(bytes) == expected && bench::decodeThenStrip(bytes) == expected;
+    for (const engine::kernels::KernelSet* set : engine::kernels::supportedKernelSets()) {
+        same = same && decodeStrippedOn(*set, bytes) == expected;
+    }
+    return same;
+}
+
+// The page of the benchmark's argument, or nullptr (and the benchmark skipped) when a decoder
+// gets its page text wrong.
+const std::string* checkedPage(benchmark::State& state) {
+    const auto which = static_cast<Page>(state.range(0));
+    static const bool agree[] = {allAgree(page(kAscii)), allAgree(page(kResult)),
+                                 allAgree(page(kDenseChinese)), allAgree(page(kUtf8))};
+    if (!agree[which]) {
+        state.SkipWithError("a decoder gave another page text than the plain one");
+        return nullptr;
+    }
+    return &page(which);
+}
+
+// Times one way of making the page text.
+template <typename MakePageText>
+void timePageText(benchmark::State& state, MakePageText makePageText) {
+    const std::string* bytes = checkedPage(state);
+    if (bytes == nullptr) {
+        return;
+    }
     for (auto _ : state) {
-        std::u16string text = engine::decodeCp936(bytes);
+        std::u16string text = makePageText(*bytes);
         benchmark::DoNotOptimize(text.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
 }
 
-// Page text as getdata once made it: decodeCp936, then strStrip on the decoded text.
-void DecodeThenStrip(benchmark::State& state) {
-    const std::string& bytes = page(static_cast<Page>(state.range(0)));
-    for (auto _ : state) {
-        std::u16string text = engine::decodeCp936(bytes);
-        benchmark::DoNotOptimize(engine::strStrip(text).data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-
-// The same page text in one pass, on the path the processor gets.
-void DecodeStripped(benchmark::State& state) {
-    const std::string& bytes = page(static_cast<Page>(state.range(0)));
-    for (auto _ : state) {
-        std::u16string text = engine::decodeCp936Stripped(bytes);
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-
-// The one-pass decoder on one kernel set, as a processor that offers no better runs it.
-void DecodeStrippedKernels(benchmark::State& state, const engine::kernels::KernelSet* set) {
-    const std::string& bytes = page(static_cast<Page>(state.range(0)));
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (auto _ : state) {
-        std::u16string text(bytes.size(), u'\0');
-        text.resize(set->decodeStripped(in, bytes.size(), text.data()));
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-
+// Decoding alone, without the stripping the others do as well.
 void Icu(benchmark::State& state) {
     const std::string& bytes = page(static_cast<Page>(state.range(0)));
     UErrorCode status = U_ZERO_ERROR;
@@ -93,25 +102,29 @@ void pages(benchmark::internal::Benchmark* b) {
     }
 }
 
+// page: 0 ASCII-only HTML, 1 typical result page, 2 dense Chinese, 3 UTF-8 page.
+BENCHMARK(Icu)->Apply(pages);
+
+// The page text as getdata makes it, on the kernel set the processor gets; the same on each
+// kernel set, as a processor that offers no better runs it; and in two fast steps.
+const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("DecodeStripped", [](benchmark::State& state) {
+        timePageText(state,
+                     [](const std::string& bytes) { return engine::decodeCp936Stripped(bytes); });
+    })->Apply(pages);
+    for (const engine::kernels::KernelSet* set : engine::kernels::supportedKernelSets()) {
+        const std::string name = std::string("DecodeStripped") + set->name;
+        benchmark::RegisterBenchmark(name.c_str(), [set](benchmark::State& state) {
+            timePageText(state,
+                         [set](const std::string& bytes) { return decodeStrippedOn(*set, bytes); });
+        })->Apply(pages);
+    }
+    benchmark::RegisterBenchmark("DecodeThenStrip", [](benchmark::State& state) {
+        timePageText(state, [](const std::string& bytes) { return bench::decodeThenStrip(bytes); });
+    })->Apply(pages);
+    return true;
+}();
+
 }  // namespace
 
-// page: 0 ASCII-only HTML, 1 typical result page, 2 dense Chinese, 3 UTF-8 page.
-BENCHMARK(Ours)->Apply(pages);
-BENCHMARK(Icu)->Apply(pages);
-BENCHMARK(DecodeThenStrip)->Apply(pages);
-BENCHMARK(DecodeStripped)->Apply(pages);
-
-int main(int argc, char** argv) {
-    for (const engine::kernels::KernelSet* set : engine::kernels::supportedKernelSets()) {
-        benchmark::RegisterBenchmark((std::string("DecodeStripped") + set->name).c_str(),
-                                     DecodeStrippedKernels, set)
-            ->Apply(pages);
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

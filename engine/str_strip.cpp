@@ -1,13 +1,14 @@
-// Blank stripping of page text.
+// Blank stripping of page text, one character at a time: the plain statement of the rule that
+// the kernels are checked against.
 #include <string>
 
+#include "engine/blanks.h"
 #include "engine/engine.h"
-#include "engine/page_text_kernels.h"
 
 namespace engine {
 
 std::u16string& strStrip(std::u16string& s) {
-    s.resize(kernels::activeKernels().strip(s.data(), s.size()));
+    std::erase_if(s, [](char16_t c) { return blankBit(c) != 0; });
     return s;
 }
 

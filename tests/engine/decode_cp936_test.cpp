@@ -1,5 +1,5 @@
-// Code page 936 decoding: the byte rules, the page texts that the query markers are written
-// against, and the block boundaries of the ASCII fast path.
+// Code page 936 decoding: the byte rules and the page texts that the query markers are written
+// against.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,43 +95,5 @@ const PageTextCase kPageTextCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cp936, PageText, testing::ValuesIn(kPageTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The ASCII run copy works on blocks; a non-ASCII character at any offset, and a pair split
-// across a block edge, must come out the same as anywhere else.
-TEST(DecodeBlocks, PairAndSingleHighBytesAtEveryOffset) {
-    struct HighSequence {
-        std::string_view bytes;
-        std::u16string_view text;
-    };
-    const HighSequence sequences[] = {
-        {"\xCF\xE0"sv, u"\u76F8"},  // a pair
-        {"\x80"sv, u"\u20AC"},      // a single high byte
-        {"\xB1"sv, u"?"},           // a lead before a non-trail byte (or at the end)
-        {"\xCF\xE0\xB9\xD8\xFF"sv, u"\u76F8\u5173\uF8F5"},
-    };
-    for (const auto& sequence : sequences) {
-        for (std::size_t length = 0; length <= 70; ++length) {
-            for (std::size_t offset = 0; offset <= length; ++offset) {
-                std::string bytes;
-                std::u16string expected;
-                for (std::size_t k = 0; k < length; ++k) {
-                    const char c = static_cast<char>('0' + k % 16);  // never a trail byte
-                    if (k == offset) {
-                        bytes += sequence.bytes;
-                        expected += sequence.text;
-                    }
-                    bytes += c;
-                    expected += static_cast<char16_t>(c);
-                }
-                if (offset == length) {
-                    bytes += sequence.bytes;
-                    expected += sequence.text;
-                }
-                ASSERT_EQ(engine::decodeCp936(bytes), expected)
-                    << "length " << length << ", offset " << offset;
-            }
-        }
-    }
-}
 
 }  // namespace

@@ -163,6 +163,44 @@ TEST_P(OnePass, SequencesAtEveryOffsetAroundBlockEdges) {
     }
 }
 
+// A non-ASCII character at any offset of ASCII text, and a pair split across a block edge, must
+// come out the same as anywhere else; the texts are written out, not taken from the two steps.
+TEST_P(OnePass, PairAndSingleHighBytesAtEveryOffset) {
+    struct HighSequence {
+        std::string_view bytes;
+        std::u16string_view text;
+    };
+    const HighSequence sequences[] = {
+        {"\xCF\xE0"sv, u"\u76F8"},  // a pair
+        {"\x80"sv, u"\u20AC"},      // a single high byte
+        {"\xB1"sv, u"?"},           // a lead before a non-trail byte (or at the end)
+        {"\xCF\xE0\xB9\xD8\xFF"sv, u"\u76F8\u5173"},  // the lone 0xFF leaves no trace
+    };
+    for (const auto& sequence : sequences) {
+        for (std::size_t length = 0; length <= 70; ++length) {
+            for (std::size_t offset = 0; offset <= length; ++offset) {
+                std::string bytes;
+                std::u16string expected;
+                for (std::size_t k = 0; k < length; ++k) {
+                    const char c = static_cast<char>('0' + k % 16);  // never a trail byte
+                    if (k == offset) {
+                        bytes += sequence.bytes;
+                        expected += sequence.text;
+                    }
+                    bytes += c;
+                    expected += static_cast<char16_t>(c);
+                }
+                if (offset == length) {
+                    bytes += sequence.bytes;
+                    expected += sequence.text;
+                }
+                ASSERT_EQ(GetParam().decode(bytes), expected)
+                    << "length " << length << ", offset " << offset;
+            }
+        }
+    }
+}
+
 // Every byte value at every place of short texts of one kind or another, up to past two blocks.
 TEST_P(OnePass, EveryByteAtEveryPlaceOfShortTexts) {
     const std::string_view bases[] = {

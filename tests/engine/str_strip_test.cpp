@@ -54,38 +54,8 @@ const StripCase kStripCases[] = {
 INSTANTIATE_TEST_SUITE_P(Blanks, Strip, testing::ValuesIn(kStripCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Stripping works on blocks of characters; a blank at any offset of a text of any length, and
-// runs of blanks across block edges, must go all the same.
-TEST(StripBlocks, BlanksAtEveryOffset) {
-    const std::u16string_view blanks = u" \r\n\t\uF8F5";
-    for (std::size_t length = 0; length <= 40; ++length) {
-        for (std::size_t offset = 0; offset <= length; ++offset) {
-            for (std::size_t run = 1; run <= 10; ++run) {
-                std::u16string text;
-                std::u16string expected;
-                for (std::size_t k = 0; k < length; ++k) {
-                    if (k == offset) {
-                        for (std::size_t b = 0; b < run; ++b) {
-                            text += blanks[(k + b) % blanks.size()];
-                        }
-                    }
-                    const char16_t c =
-                        k % 3 == 0 ? u'\u76F8' : static_cast<char16_t>(u'a' + k % 26);
-                    text += c;
-                    expected += c;
-                }
-                if (offset == length) {
-                    text.append(run, u' ');
-                }
-                ASSERT_EQ(engine::strStrip(text), expected)
-                    << "length " << length << ", offset " << offset << ", run " << run;
-            }
-        }
-    }
-}
-
-// Each kernel set's stripping on its own (strStrip takes the best one the processor offers),
-// the scalar one included, against a plain removal of the five characters.
+// Each kernel set's stripping on its own, the scalar one included, against a plain removal of
+// the five characters.
 struct StripPath {
     const char* name;
     std::size_t (*strip)(char16_t* data, std::size_t size);
@@ -136,6 +106,36 @@ TEST_P(StripPaths, EveryBlankPatternOfTwoBlocks) {
             text += u"tail";
             ASSERT_EQ(strip(text), plainRemoval(text))
                 << "pattern " << pattern << ", offset " << offset;
+        }
+    }
+}
+
+// The kernels strip blocks of characters; a blank at any offset of a text of any length, and
+// runs of blanks across block edges, must go all the same.
+TEST_P(StripPaths, BlanksAtEveryOffset) {
+    const std::u16string_view blanks = u" \r\n\t\uF8F5";
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t offset = 0; offset <= length; ++offset) {
+            for (std::size_t run = 1; run <= 10; ++run) {
+                std::u16string text;
+                std::u16string expected;
+                for (std::size_t k = 0; k < length; ++k) {
+                    if (k == offset) {
+                        for (std::size_t b = 0; b < run; ++b) {
+                            text += blanks[(k + b) % blanks.size()];
+                        }
+                    }
+                    const char16_t c =
+                        k % 3 == 0 ? u'\u76F8' : static_cast<char16_t>(u'a' + k % 26);
+                    text += c;
+                    expected += c;
+                }
+                if (offset == length) {
+                    text.append(run, u' ');
+                }
+                ASSERT_EQ(strip(text), expected)
+                    << "length " << length << ", offset " << offset << ", run " << run;
+            }
         }
     }
 }
