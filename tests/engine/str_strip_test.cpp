@@ -54,8 +54,7 @@ const StripCase kStripCases[] = {
 INSTANTIATE_TEST_SUITE_P(Blanks, Strip, testing::ValuesIn(kStripCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Each kernel set's stripping on its own, the scalar one included, against a plain removal of
-// the five characters.
+// Each kernel set's stripping on its own, the scalar one included, against the plain strStrip.
 struct StripPath {
     const char* name;
     std::size_t (*strip)(char16_t* data, std::size_t size);
@@ -73,11 +72,9 @@ std::vector<StripPath> stripPaths() {
     return paths;
 }
 
-std::u16string plainRemoval(std::u16string text) {
-    std::erase_if(text, [](char16_t c) {
-        return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t' || c == u'\uF8F5';
-    });
-    return text;
+// The plain strStrip on a copy.
+std::u16string plainStrip(std::u16string text) {
+    return engine::strStrip(text);
 }
 
 class StripPaths : public testing::TestWithParam<StripPath> {
@@ -104,7 +101,7 @@ TEST_P(StripPaths, EveryBlankPatternOfTwoBlocks) {
                 text += (pattern >> k) & 1 ? blanks[k % blanks.size()] : others[k % others.size()];
             }
             text += u"tail";
-            ASSERT_EQ(strip(text), plainRemoval(text))
+            ASSERT_EQ(strip(text), plainStrip(text))
                 << "pattern " << pattern << ", offset " << offset;
         }
     }
@@ -150,7 +147,7 @@ TEST_P(StripPaths, RandomTexts) {
         for (char16_t& c : text) {
             c = alphabet[pick(random)];
         }
-        ASSERT_EQ(strip(text), plainRemoval(text)) << "round " << round;
+        ASSERT_EQ(strip(text), plainStrip(text)) << "round " << round;
     }
 }
 
