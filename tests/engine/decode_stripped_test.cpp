@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/page_text_kernels.h"
+#include "tests/engine/page_text_cases.h"
 
 namespace {
 
@@ -87,38 +88,8 @@ testing::AssertionResult sameAsTwoSteps(const DecodeFunction& decode, std::strin
 
 class OnePass : public testing::TestWithParam<OnePassPath> {};
 
-struct WorkedExample {
-    const char* name;
-    std::string_view bytes;
-    std::u16string_view pageText;
-};
-
-const WorkedExample kWorkedExamples[] = {
-    {"Empty", ""sv, u""},
-    {"Utf8BoldCount", "\xE7\xBA\xA6<b>123</b>\xE6\x9D\xA1"sv, u"\u7EFE?<b>123</b>\u93C9?"},
-    {"Utf8BoldCountWithSpace", "\xE7\xBA\xA6 <b>123</b> \xE6\x9D\xA1"sv,
-     u"\u7EFE?<b>123</b>\u93C9?"},
-    {"Utf8StrongCount", "\xE5\x85\xB1 <strong>5"sv, u"\u934F?<strong>5"},
-    {"GbkPageMarker", "\xCF\xE0\xB9\xD8\xCD\xF8\xD2\xB3"sv, u"\u76F8\u5173\u7F51\u9875"},
-    {"Blanks", "\x41\x20\x42\x0D\x0A\x09\x43"sv, u"ABC"},
-    {"LoneFF", "\x41\xFF\x42"sv, u"AB"},
-    {"LeadBeforeFF", "\x41\xB1\xFF\x42"sv, u"A?B"},
-    {"QuestionMarkOfTheBody", "a ? b"sv, u"a?b"},
-    {"ZeroByteStays", "A\x00 B"sv, u"A\u0000B"sv},
-    {"IdeographicSpaceStays", "A\xA1\xA1 B"sv, u"A\u3000B"},
-    {"ErrorPageWords", "<h1>Not Found</h1>"sv, u"<h1>NotFound</h1>"},
-    {"FontTag", "<font color=red>\r\n\t1,234 </font>"sv, u"<fontcolor=red>1,234</font>"},
-    {"LeadAtTheEnd", "A \x81"sv, u"A?"},
-    {"EuroStartsNoPair", "\x80\xA1\xA1"sv, u"\u20AC\u3000"},
-    // Long enough for whole blocks: eight pairs, then a pair whose trail is ASCII.
-    {"EightPairsThenAsciiTrail",
-     "\xCF\xE0\xB9\xD8\xCD\xF8\xD2\xB3\xCF\xE0\xB9\xD8\xCD\xF8\xD2\xB3\x81\x40 x"sv,
-     u"\u76F8\u5173\u7F51\u9875\u76F8\u5173\u7F51\u9875\u4E02x"},
-    {"SixteenAsciiWithBlanksThenPair", "<td class=\"f\">\r\n\xCF\xE0"sv, u"<tdclass=\"f\">\u76F8"},
-};
-
-TEST_P(OnePass, GivesThePageTextOfTheWorkedExamples) {
-    for (const WorkedExample& example : kWorkedExamples) {
+TEST_P(OnePass, GivesThePageTextOfEachCase) {
+    for (const page_text_cases::PageTextCase& example : page_text_cases::kCases) {
         EXPECT_EQ(GetParam().decode(example.bytes), example.pageText) << example.name;
         EXPECT_EQ(twoSteps(example.bytes), example.pageText) << example.name;
     }
