@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@ namespace {
 
 constexpr std::size_t kPageSize = 256 * 1024;
 
-enum Page { kAscii, kResult, kDenseChinese, kUtf8 };
+enum Page { kAscii, kResult, kDenseChinese, kUtf8, kShortRuns };
+constexpr Page kPages[] = {kAscii, kResult, kDenseChinese, kUtf8, kShortRuns};
 
 const std::string& page(Page which) {
     static const std::string pages[] = {bench::asciiPage(kPageSize), bench::resultPage(kPageSize),
                                         bench::denseChinesePage(kPageSize),
-                                        bench::utf8Page(kPageSize)};
+                                        bench::utf8Page(kPageSize),
+                                        bench::shortRunsPage(kPageSize)};
     return pages[which];
 }
 
@@ -49,8 +52,13 @@ bool allAgree(const std::string& bytes) {
 // gets its page text wrong.
 const std::string* checkedPage(benchmark::State& state) {
     const auto which = static_cast<Page>(state.range(0));
-    static const bool agree[] = {allAgree(page(kAscii)), allAgree(page(kResult)),
-                                 allAgree(page(kDenseChinese)), allAgree(page(kUtf8))};
+    static const auto agree = [] {
+        std::array<bool, std::size(kPages)> each{};
+        for (const Page p : kPages) {
+            each[p] = allAgree(page(p));
+        }
+        return each;
+    }();
     if (!agree[which]) {
         state.SkipWithError("a decoder gave another page text than the plain one");
         return nullptr;
@@ -97,12 +105,13 @@ void Icu(benchmark::State& state) {
 
 void pages(benchmark::internal::Benchmark* b) {
     b->ArgName("page");
-    for (Page p : {kAscii, kResult, kDenseChinese, kUtf8}) {
+    for (const Page p : kPages) {
         b->Arg(p);
     }
 }
 
-// page: 0 ASCII-only HTML, 1 typical result page, 2 dense Chinese, 3 UTF-8 page.
+// page: 0 ASCII-only HTML, 1 typical result page, 2 dense Chinese, 3 UTF-8 page, 4 markup and
+// Chinese in turn every few characters.
 BENCHMARK(Icu)->Apply(pages);
 
 // The page text as getdata makes it, on the kernel set the processor gets; the same on each
