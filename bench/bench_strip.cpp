@@ -1,40 +1,28 @@
-// Blank stripping of decoded page text.
+// Blank stripping of decoded page text: each kernel set beside the plain strStrip.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/sample_pages.h"
 #include "engine/engine.h"
+#include "engine/page_text_kernels.h"
 
 namespace {
 
 constexpr std::size_t kPageSize = 256 * 1024;
 
-void strip(benchmark::State& state, const std::u16string& text) {
-    std::u16string s;
-    for (auto _ : state) {
-        state.PauseTiming();
-        s = text;  // strStrip works in place: every round strips a fresh copy
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(engine::strStrip(s).data());
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations() * text.size() * sizeof(char16_t)));
-}
-
-void ResultPage(benchmark::State& state) {
+const std::u16string& resultPage() {
     static const std::u16string text = engine::decodeCp936(bench::resultPage(kPageSize));
-    strip(state, text);
+    return text;
 }
 
-void DenseChinese(benchmark::State& state) {
+const std::u16string& denseChinese() {
     static const std::u16string text = engine::decodeCp936(bench::denseChinesePage(kPageSize));
-    strip(state, text);
+    return text;
 }
 
 // Every other character a blank: the worst case for a strip that moves characters.
-void HalfBlanks(benchmark::State& state) {
+const std::u16string& halfBlanks() {
     static const std::u16string text = [] {
         std::u16string t;
         for (std::size_t k = 0; t.size() < kPageSize; ++k) {
@@ -42,13 +30,44 @@ void HalfBlanks(benchmark::State& state) {
         }
         return t;
     }();
-    strip(state, text);
+    return text;
 }
 
-}  // namespace
+template <typename Strip>
+void strip(benchmark::State& state, const std::u16string& text, Strip stripInPlace) {
+    std::u16string s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s = text;  // stripping works in place: every round strips a fresh copy
+        state.ResumeTiming();
+        stripInPlace(s);
+        benchmark::DoNotOptimize(s.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * text.size() * sizeof(char16_t)));
+}
 
-BENCHMARK(ResultPage);
-BENCHMARK(DenseChinese);
-BENCHMARK(HalfBlanks);
+void registerTexts(const std::string& name, auto stripInPlace) {
+    const std::pair<const char*, const std::u16string& (*)()> texts[] = {
+        {"ResultPage", &resultPage}, {"DenseChinese", &denseChinese}, {"HalfBlanks", &halfBlanks}};
+    for (const auto& [textName, text] : texts) {
+        benchmark::RegisterBenchmark(
+            (name + "/" + textName).c_str(),
+            [text, stripInPlace](benchmark::State& state) { strip(state, text(), stripInPlace); });
+    }
+}
+
+// The plain strStrip, then each kernel set's.
+const bool kRegistered = [] {
+    registerTexts("StrStrip", [](std::u16string& s) { engine::strStrip(s); });
+    for (const engine::kernels::KernelSet* set : engine::kernels::supportedKernelSets()) {
+        registerTexts(std::string("Kernels") + set->name,
+                      [set](std::u16string& s) { s.resize(set->strip(s.data(), s.size())); });
+    }
+    return true;
+}();
+
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -108,4 +108,14 @@ std::string utf8Page(std::size_t size) {
     });
 }
 
+std::string shortRunsPage(std::size_t size) {
+    static constexpr std::string_view kMarkup =
+        "<td class=\"f\"><a href=\"http://www.example.com/s?wd=site\">result</a></td>\r\n";
+    return build(size, [](Lcg& random, std::string& page) {
+        const std::size_t length = 8 + random.next(9);
+        page += kMarkup.substr(random.next(kMarkup.size() - length), length);
+        appendGbkCharacter(random, page);
+    });
+}
+
 }  // namespace bench

@@ -18,4 +18,9 @@ inline constexpr unsigned asciiBlankBit(unsigned c) {
     return static_cast<unsigned>((kAsciiBlankBits >> (c & 63)) & (c < 64 ? 1 : 0));
 }
 
+// 1 when `c` is one of the five characters, else 0.
+inline constexpr unsigned blankBit(char16_t c) {
+    return asciiBlankBit(c) | (c == kByteFFCharacter ? 1u : 0u);
+}
+
 }  // namespace engine

@@ -1,5 +1,5 @@
-// One step of code page 936 decoding for a character that starts with a byte 0x80..0xFF,
-// shared by the plain decoder and the decoder that also strips blanks.
+// One step of code page 936 decoding for a character that starts with a byte 0x80..0xFF: the
+// one place that tells a pair from a lone byte, for the plain decoder and every kernel.
 #pragma once
 
 #include <cstddef>
@@ -12,22 +12,23 @@ inline bool isTrailByte(unsigned byte) {
     return byte >= 0x40 && byte != 0x7F && byte != 0xFF;
 }
 
-// Decodes the character that starts with in[i] (a byte 0x80..0xFF) into *out; returns the number
-// of bytes it took (1 or 2). Only a lone 0xFF gives U+F8F5: it never starts a pair, and no pair
-// of the table has that character.
-inline std::size_t decodeHighByte(const unsigned char* in, std::size_t i, std::size_t size,
-                                  char16_t* out) {
+struct HighByteCharacter {
+    char16_t character;
+    std::size_t length;  // bytes taken: 1 or 2
+};
+
+// The character that starts with in[i], a byte 0x80..0xFF. Only a lone 0xFF gives U+F8F5: it
+// never starts a pair, and no pair of the table has that character.
+inline HighByteCharacter decodeHighByte(const unsigned char* in, std::size_t i, std::size_t size) {
     const unsigned lead = in[i];
     const unsigned next = i + 1 < size ? in[i + 1] : 0;
     // The common case first: a lead byte 0x81..0xFE with a trail byte.
     if (lead - kLeadFirst < unsigned{kLeadCount} && isTrailByte(next)) {
-        *out = kPairs[lead - kLeadFirst][next - kTrailFirst];
-        return 2;
+        return {kPairs[lead - kLeadFirst][next - kTrailFirst], 2};
     }
     // 0x80 and 0xFF stand alone. A lead byte before a byte that cannot follow it, or at the
     // very end, is "?", and the next byte (if any) is left for the next character.
-    *out = lead == 0x80 ? u'\u20AC' : lead == 0xFF ? u'\uF8F5' : u'?';
-    return 1;
+    return {lead == 0x80 ? u'\u20AC' : lead == 0xFF ? u'\uF8F5' : u'?', 1};
 }
 
 }  // namespace engine::cp936

@@ -1,75 +1,23 @@
-// The decoder against ICU's converter "windows-936-2000", the source of the pair table.
-//
-// Where the two differ: ICU puts a substitution character where the rules put "?" (a lead byte
-// before a byte that cannot follow it, or at the end of the input). By default that is U+FFFD
-// for such illegal input and would be U+001A for an unmapped pair. The reference below has
-// ICU write "?" itself through its substitution callback instead of replacing those characters
-// afterwards: a real byte 0x1A decodes to U+001A and must stay so. With that, ICU agrees with
-// the rules on every input tried: it also leaves the byte after a lone lead unconsumed
-// (0x7F, 0xFF, 0x00 and ASCII alike), maps 0x80 to U+20AC and 0xFF to U+F8F5, and gives no
-// pair of the table an unmapped or illegal reading.
+// The decoder against ICU's converter "windows-936-2000", the source of the pair table, with
+// "?" where the decoding rules give it (see tests/oracles/icu_cp936.h).
 #include <gtest/gtest.h>
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <random>
 #include <string>
 #include <type_traits>
-#include <vector>
 
 #include "engine/engine.h"
+#include "tests/oracles/icu_cp936.h"
 
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-// Writes "?" for every sequence ICU cannot convert, and counts what it saw.
-struct SubstitutionLog {
-    int count = 0;
-};
-
-void substituteQuestionMark(const void* context, UConverterToUnicodeArgs* args, const char*,
-                            int32_t, UConverterCallbackReason reason, UErrorCode* status) {
-    if (reason > UCNV_IRREGULAR) {
-        return;  // reset, close or clone: nothing to write
-    }
-    ++static_cast<SubstitutionLog*>(const_cast<void*>(context))->count;
-    *status = U_ZERO_ERROR;
-    const UChar questionMark = u'?';
-    ucnv_cbToUWriteUChars(args, &questionMark, 1, 0, status);
-}
-
 class IcuReference : public testing::Test {
   protected:
-    void SetUp() override {
-        UErrorCode status = U_ZERO_ERROR;
-        converter_.reset(ucnv_open("windows-936-2000", &status));
-        ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-        ucnv_setToUCallBack(converter_.get(), substituteQuestionMark, &log_, nullptr, nullptr,
-                            &status);
-        ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-    }
-
-    std::u16string decode(const std::string& bytes) {
-        ucnv_reset(converter_.get());
-        std::vector<UChar> out(bytes.size() + 2);
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t length =
-            ucnv_toUChars(converter_.get(), out.data(), static_cast<int32_t>(out.size()),
-                          bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-        EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
-        return std::u16string(out.begin(), out.begin() + length);
-    }
-
     void expectSameAsIcu(const std::string& bytes) {
         const std::u16string ours = engine::decodeCp936(bytes);
-        const std::u16string icu = decode(bytes);
+        const std::u16string icu = icu_.decode(bytes);
         if (ours != icu) {
             ADD_FAILURE() << "bytes " << hex(bytes) << ": decoded " << hex(ours) << ", ICU "
                           << hex(icu);
@@ -88,8 +36,7 @@ class IcuReference : public testing::Test {
         return text;
     }
 
-    Converter converter_;
-    SubstitutionLog log_;
+    oracles::IcuCp936 icu_;
 };
 
 bool isTrail(int byte) {
@@ -104,13 +51,13 @@ TEST_F(IcuReference, EveryLeadTrailPairIsIcusCharacter) {
             }
             const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
             const std::u16string ours = engine::decodeCp936(bytes);
-            const std::u16string icu = decode(bytes);
+            const std::u16string icu = icu_.decode(bytes);
             ASSERT_EQ(icu.size(), 1u) << hex(bytes);
             ASSERT_EQ(ours, icu) << hex(bytes);
         }
     }
     // Every pair has a character: none took the substitution.
-    EXPECT_EQ(log_.count, 0);
+    EXPECT_EQ(icu_.substitutions(), 0);
 }
 
 TEST_F(IcuReference, EveryStringOfOneOrTwoBytes) {

@@ -1,137 +1,22 @@
-// Code page 936 decoding: the byte rules, the page texts that the query markers are written
-// against, and the block boundaries of the ASCII fast path.
+// Code page 936 decoding of each body of the page text cases.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 
 #include "engine/engine.h"
+#include "tests/engine/page_text_cases.h"
 
 namespace {
 
-using namespace std::string_view_literals;
+using page_text_cases::PageTextCase;
 
-struct DecodeCase {
-    const char* name;
-    std::string_view bytes;
-    std::u16string_view text;
-};
-
-class DecodeRule : public testing::TestWithParam<DecodeCase> {};
+class DecodeRule : public testing::TestWithParam<PageTextCase> {};
 
 TEST_P(DecodeRule, GivesTheText) {
-    EXPECT_EQ(engine::decodeCp936(GetParam().bytes), GetParam().text);
+    EXPECT_EQ(engine::decodeCp936(GetParam().bytes), GetParam().decoded);
 }
 
-// Code points of the pairs are ICU's "windows-936-2000" (the pair table's source).
-const DecodeCase kDecodeCases[] = {
-    {"Empty", ""sv, u""},
-    {"AsciiAsItself", "Az09<>?~"sv, u"Az09<>?~"},
-    {"ZeroAndDelAreOrdinary",
-     "A\x00"
-     "B\x7F"sv,
-     u"A\u0000B\u007F"sv},
-    {"Byte80IsEuro", "\x80"sv, u"\u20AC"},
-    {"ByteFFIsPrivateUse", "\xFF"sv, u"\uF8F5"},
-    {"Byte80StartsNoPair", "\x80\x41\x80\xA1"sv, u"\u20ACA\u20AC?"},
-    {"ByteFFStartsNoPair", "\xFF\x41\xFF\xA1"sv, u"\uF8F5A\uF8F5?"},
-    {"PairsOfAPageMarker", "\xCF\xE0\xB9\xD8\xCD\xF8\xD2\xB3"sv, u"\u76F8\u5173\u7F51\u9875"},
-    {"LowestPair", "\x81\x40"sv, u"\u4E02"},
-    {"TrailBelowDel", "\x81\x7E"sv, u"\u4E8A"},
-    {"TrailAboveDel", "\x81\x80"sv, u"\u4E90"},
-    {"HighestPair", "\xFE\xFE"sv, u"\uE4C5"},
-    {"UserDefinedAreaAAA1", "\xAA\xA1"sv, u"\uE000"},
-    {"UserDefinedAreaA140", "\xA1\x40"sv, u"\uE4C6"},
-    {"UserDefinedAreaFE50", "\xFE\x50"sv, u"\uE815"},
-    {"EmDashA1AA", "\xA1\xAA"sv, u"\u2014"},
-    {"IdeographicSpace", "\xA1\xA1"sv, u"\u3000"},
-    {"LeadAtTheEnd", "A\x81"sv, u"A?"},
-    {"LoneLead", "\xFE"sv, u"?"},
-    {"LeadBeforeTrailMinusOne", "\x81\x3F"sv, u"??"},
-    {"LeadBeforeDel", "\x81\x7F"sv, u"?\u007F"},
-    {"LeadBeforeFF", "\x81\xFF"sv, u"?\uF8F5"},
-    {"LeadBeforeZero", "\x81\x00\x41"sv, u"?\u0000A"sv},
-    {"LeadBeforeSpace", "\xB1 <"sv, u"? <"},
-    // The byte after a lead that cannot pair is decoded afresh: here it is itself a lead
-    // that pairs with the byte after it.
-    {"LeadBeforeTagThenPair", "\xA6<\xCF\xE0"sv, u"?<\u76F8"},
-    {"LeadPairsWithLead", "\x81\x81\x40"sv, u"\u4E96@"},
-    {"QuestionMarkOfTheBody", "a?b"sv, u"a?b"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cp936, DecodeRule, testing::ValuesIn(kDecodeCases),
+INSTANTIATE_TEST_SUITE_P(Cp936, DecodeRule, testing::ValuesIn(page_text_cases::kCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Pages sent in UTF-8 are decoded by the same rules; the query markers are written against the
-// text this gives, after blank stripping.
-struct PageTextCase {
-    const char* name;
-    std::string_view bytes;
-    std::u16string_view pageText;
-};
-
-class PageText : public testing::TestWithParam<PageTextCase> {};
-
-TEST_P(PageText, DecodesAndStripsToTheText) {
-    std::u16string text = engine::decodeCp936(GetParam().bytes);
-    EXPECT_EQ(engine::strStrip(text), GetParam().pageText);
-}
-
-const PageTextCase kPageTextCases[] = {
-    // U+7EA6, bold tag, digits, closing tag, U+6761: the last byte A1 is a lead at the end.
-    {"Utf8BoldCount", "\xE7\xBA\xA6<b>123</b>\xE6\x9D\xA1"sv, u"\u7EFE?<b>123</b>\u93C9?"},
-    {"Utf8BoldCountWithSpaces", "\xE7\xBA\xA6 <b>123</b> \xE6\x9D\xA1"sv,
-     u"\u7EFE?<b>123</b>\u93C9?"},
-    // The A1 of U+6761 pairs with the first byte of the next UTF-8 character.
-    {"Utf8BoldCountThenText", "</b>\xE6\x9D\xA1\xE7\xBB\x93"sv, u"</b>\u93C9\uFF04\u7CA8"},
-    {"Utf8StrongCount", "\xE5\x85\xB1 <strong>5"sv, u"\u934F?<strong>5"},
-    {"Blanks", "\x41\x20\x42\x0D\x0A\x09\x43"sv, u"ABC"},
-    {"LoneFF", "\x41\xFF\x42"sv, u"AB"},
-    {"LeadBeforeFF", "\x41\xB1\xFF\x42"sv, u"A?B"},
-    {"ZeroByteStays", "A\x00 B"sv, u"A\u0000B"sv},
-    {"IdeographicSpaceStays", "A\xA1\xA1 B"sv, u"A\u3000B"},
-    {"ErrorPageWords", "<h1>Not Found</h1>"sv, u"<h1>NotFound</h1>"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cp936, PageText, testing::ValuesIn(kPageTextCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// The ASCII run copy works on blocks; a non-ASCII character at any offset, and a pair split
-// across a block edge, must come out the same as anywhere else.
-TEST(DecodeBlocks, PairAndSingleHighBytesAtEveryOffset) {
-    struct HighSequence {
-        std::string_view bytes;
-        std::u16string_view text;
-    };
-    const HighSequence sequences[] = {
-        {"\xCF\xE0"sv, u"\u76F8"},  // a pair
-        {"\x80"sv, u"\u20AC"},      // a single high byte
-        {"\xB1"sv, u"?"},           // a lead before a non-trail byte (or at the end)
-        {"\xCF\xE0\xB9\xD8\xFF"sv, u"\u76F8\u5173\uF8F5"},
-    };
-    for (const auto& sequence : sequences) {
-        for (std::size_t length = 0; length <= 70; ++length) {
-            for (std::size_t offset = 0; offset <= length; ++offset) {
-                std::string bytes;
-                std::u16string expected;
-                for (std::size_t k = 0; k < length; ++k) {
-                    const char c = static_cast<char>('0' + k % 16);  // never a trail byte
-                    if (k == offset) {
-                        bytes += sequence.bytes;
-                        expected += sequence.text;
-                    }
-                    bytes += c;
-                    expected += static_cast<char16_t>(c);
-                }
-                if (offset == length) {
-                    bytes += sequence.bytes;
-                    expected += sequence.text;
-                }
-                ASSERT_EQ(engine::decodeCp936(bytes), expected)
-                    << "length " << length << ", offset " << offset;
-            }
-        }
-    }
-}
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The one-pass page text decoder gives exactly decodeCp936 followed by strStrip, on each of its
-// paths: the public function and every instruction-set path this processor can run.
+// paths: the public function and every kernel set this processor can run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -14,12 +15,13 @@
 
 #include "engine/engine.h"
 #include "engine/page_text_kernels.h"
+#include "tests/engine/page_text_cases.h"
 
 namespace {
 
 using namespace std::string_view_literals;
 
-using DecodeFunction = std::u16string (*)(std::string_view);
+using DecodeFunction = std::function<std::u16string(std::string_view)>;
 
 struct OnePassPath {
     const char* name;
@@ -28,26 +30,24 @@ struct OnePassPath {
 
 // A path reads and writes heap blocks of exactly the promised sizes, so that a build with
 // AddressSanitizer catches any block load or store past either end.
-template <std::size_t (*kernel)(const unsigned char*, std::size_t, char16_t*)>
-std::u16string throughKernel(std::string_view bytes) {
+std::u16string throughKernel(const engine::kernels::KernelSet& set, std::string_view bytes) {
     const auto in = std::make_unique<unsigned char[]>(bytes.size());
     std::copy(bytes.begin(), bytes.end(), in.get());
     const auto out = std::make_unique<char16_t[]>(bytes.size());
-    const std::size_t length = kernel(in.get(), bytes.size(), out.get());
+    const std::size_t length = set.decodeStripped(in.get(), bytes.size(), out.get());
     EXPECT_LE(length, bytes.size());
     return std::u16string(out.get(), std::min(length, bytes.size()));
 }
 
+// The public function, and every kernel set this processor runs, the scalar one included.
 std::vector<OnePassPath> onePassPaths() {
     std::vector<OnePassPath> paths = {
-        {"Public", &engine::decodeCp936Stripped},
-        {"Baseline", &throughKernel<engine::kernels::decodeStrippedBaseline>},
+        {"Public", [](std::string_view bytes) { return engine::decodeCp936Stripped(bytes); }},
     };
-#if defined(SITE_PRESENCE_SSSE3_PATHS)
-    if (engine::kernels::hasSsse3()) {
-        paths.push_back({"Ssse3", &throughKernel<engine::kernels::decodeStrippedSsse3>});
+    for (const engine::kernels::KernelSet* set : engine::kernels::supportedKernelSets()) {
+        paths.push_back(
+            {set->name, [set](std::string_view bytes) { return throughKernel(*set, bytes); }});
     }
-#endif
     return paths;
 }
 
@@ -75,7 +75,7 @@ std::string hex(std::basic_string_view<Unit> units) {
     return text;
 }
 
-testing::AssertionResult sameAsTwoSteps(DecodeFunction decode, std::string_view bytes) {
+testing::AssertionResult sameAsTwoSteps(const DecodeFunction& decode, std::string_view bytes) {
     const std::u16string onePass = decode(bytes);
     const std::u16string expected = twoSteps(bytes);
     if (onePass == expected) {
@@ -88,38 +88,8 @@ testing::AssertionResult sameAsTwoSteps(DecodeFunction decode, std::string_view 
 
 class OnePass : public testing::TestWithParam<OnePassPath> {};
 
-struct WorkedExample {
-    const char* name;
-    std::string_view bytes;
-    std::u16string_view pageText;
-};
-
-const WorkedExample kWorkedExamples[] = {
-    {"Empty", ""sv, u""},
-    {"Utf8BoldCount", "\xE7\xBA\xA6<b>123</b>\xE6\x9D\xA1"sv, u"\u7EFE?<b>123</b>\u93C9?"},
-    {"Utf8BoldCountWithSpace", "\xE7\xBA\xA6 <b>123</b> \xE6\x9D\xA1"sv,
-     u"\u7EFE?<b>123</b>\u93C9?"},
-    {"Utf8StrongCount", "\xE5\x85\xB1 <strong>5"sv, u"\u934F?<strong>5"},
-    {"GbkPageMarker", "\xCF\xE0\xB9\xD8\xCD\xF8\xD2\xB3"sv, u"\u76F8\u5173\u7F51\u9875"},
-    {"Blanks", "\x41\x20\x42\x0D\x0A\x09\x43"sv, u"ABC"},
-    {"LoneFF", "\x41\xFF\x42"sv, u"AB"},
-    {"LeadBeforeFF", "\x41\xB1\xFF\x42"sv, u"A?B"},
-    {"QuestionMarkOfTheBody", "a ? b"sv, u"a?b"},
-    {"ZeroByteStays", "A\x00 B"sv, u"A\u0000B"sv},
-    {"IdeographicSpaceStays", "A\xA1\xA1 B"sv, u"A\u3000B"},
-    {"ErrorPageWords", "<h1>Not Found</h1>"sv, u"<h1>NotFound</h1>"},
-    {"FontTag", "<font color=red>\r\n\t1,234 </font>"sv, u"<fontcolor=red>1,234</font>"},
-    {"LeadAtTheEnd", "A \x81"sv, u"A?"},
-    {"EuroStartsNoPair", "\x80\xA1\xA1"sv, u"\u20AC\u3000"},
-    // Long enough for whole blocks: eight pairs, then a pair whose trail is ASCII.
-    {"EightPairsThenAsciiTrail",
-     "\xCF\xE0\xB9\xD8\xCD\xF8\xD2\xB3\xCF\xE0\xB9\xD8\xCD\xF8\xD2\xB3\x81\x40 x"sv,
-     u"\u76F8\u5173\u7F51\u9875\u76F8\u5173\u7F51\u9875\u4E02x"},
-    {"SixteenAsciiWithBlanksThenPair", "<td class=\"f\">\r\n\xCF\xE0"sv, u"<tdclass=\"f\">\u76F8"},
-};
-
-TEST_P(OnePass, GivesThePageTextOfTheWorkedExamples) {
-    for (const WorkedExample& example : kWorkedExamples) {
+TEST_P(OnePass, GivesThePageTextOfEachCase) {
+    for (const page_text_cases::PageTextCase& example : page_text_cases::kCases) {
         EXPECT_EQ(GetParam().decode(example.bytes), example.pageText) << example.name;
         EXPECT_EQ(twoSteps(example.bytes), example.pageText) << example.name;
     }
@@ -159,6 +129,44 @@ TEST_P(OnePass, SequencesAtEveryOffsetAroundBlockEdges) {
                     bytes.insert(offset, sequence);
                     ASSERT_TRUE(sameAsTwoSteps(GetParam().decode, bytes));
                 }
+            }
+        }
+    }
+}
+
+// A non-ASCII character at any offset of ASCII text, and a pair split across a block edge, must
+// come out the same as anywhere else; the texts are written out, not taken from the two steps.
+TEST_P(OnePass, PairAndSingleHighBytesAtEveryOffset) {
+    struct HighSequence {
+        std::string_view bytes;
+        std::u16string_view text;
+    };
+    const HighSequence sequences[] = {
+        {"\xCF\xE0"sv, u"\u76F8"},  // a pair
+        {"\x80"sv, u"\u20AC"},      // a single high byte
+        {"\xB1"sv, u"?"},           // a lead before a non-trail byte (or at the end)
+        {"\xCF\xE0\xB9\xD8\xFF"sv, u"\u76F8\u5173"},  // the lone 0xFF leaves no trace
+    };
+    for (const auto& sequence : sequences) {
+        for (std::size_t length = 0; length <= 70; ++length) {
+            for (std::size_t offset = 0; offset <= length; ++offset) {
+                std::string bytes;
+                std::u16string expected;
+                for (std::size_t k = 0; k < length; ++k) {
+                    const char c = static_cast<char>('0' + k % 16);  // never a trail byte
+                    if (k == offset) {
+                        bytes += sequence.bytes;
+                        expected += sequence.text;
+                    }
+                    bytes += c;
+                    expected += static_cast<char16_t>(c);
+                }
+                if (offset == length) {
+                    bytes += sequence.bytes;
+                    expected += sequence.text;
+                }
+                ASSERT_EQ(GetParam().decode(bytes), expected)
+                    << "length " << length << ", offset " << offset;
             }
         }
     }

@@ -1,5 +1,5 @@
 // The marker cut: its table of cases (a missing start marker gives the empty text), and the
-// linear searcher checked against the standard library's search.
+// linear searcher checked against the reference cut's search of its own.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "tests/oracles/reference_cut.h"
 
 namespace {
 
@@ -61,27 +62,9 @@ const CutCase kCutCases[] = {
 INSTANTIATE_TEST_SUITE_P(Markers, Cut, testing::ValuesIn(kCutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The cut built on std::u16string_view::find, to check the linear searcher against.
-std::u16string referenceCut(std::u16string_view content, std::u16string_view start,
-                            std::u16string_view end) {
-    if (content.empty() || end.empty()) {
-        return {};
-    }
-    const std::size_t found = content.find(start);
-    if (found == std::u16string_view::npos) {
-        return {};
-    }
-    const std::size_t begin = found + start.size();
-    const std::size_t stop = content.find(end, begin);
-    if (stop == std::u16string_view::npos) {
-        return {};
-    }
-    return std::u16string(content.substr(begin, stop - begin));
-}
-
 // Texts over two or three letters are full of partial matches and borders; the seed is fixed
 // so that a failure repeats.
-TEST(CutSearch, AgreesWithTheStandardSearchOnRepetitiveTexts) {
+TEST(CutSearch, AgreesWithTheReferenceCutOnRepetitiveTexts) {
     std::mt19937 random(1202);
     const auto text = [&](std::size_t maxLength, int letters) {
         std::u16string s(random() % (maxLength + 1), u'a');
@@ -102,7 +85,7 @@ TEST(CutSearch, AgreesWithTheStandardSearchOnRepetitiveTexts) {
             start.back() = static_cast<char16_t>(u'a' + (start.back() - u'a' + 1) % letters);
         }
         const std::u16string end = text(4, letters);
-        ASSERT_EQ(engine::strCut(content, start, end), referenceCut(content, start, end))
+        ASSERT_EQ(engine::strCut(content, start, end), oracles::referenceCut(content, start, end))
             << "round " << round;
     }
 }

@@ -54,38 +54,7 @@ const StripCase kStripCases[] = {
 INSTANTIATE_TEST_SUITE_P(Blanks, Strip, testing::ValuesIn(kStripCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Stripping works on blocks of characters; a blank at any offset of a text of any length, and
-// runs of blanks across block edges, must go all the same.
-TEST(StripBlocks, BlanksAtEveryOffset) {
-    const std::u16string_view blanks = u" \r\n\t\uF8F5";
-    for (std::size_t length = 0; length <= 40; ++length) {
-        for (std::size_t offset = 0; offset <= length; ++offset) {
-            for (std::size_t run = 1; run <= 10; ++run) {
-                std::u16string text;
-                std::u16string expected;
-                for (std::size_t k = 0; k < length; ++k) {
-                    if (k == offset) {
-                        for (std::size_t b = 0; b < run; ++b) {
-                            text += blanks[(k + b) % blanks.size()];
-                        }
-                    }
-                    const char16_t c =
-                        k % 3 == 0 ? u'\u76F8' : static_cast<char16_t>(u'a' + k % 26);
-                    text += c;
-                    expected += c;
-                }
-                if (offset == length) {
-                    text.append(run, u' ');
-                }
-                ASSERT_EQ(engine::strStrip(text), expected)
-                    << "length " << length << ", offset " << offset << ", run " << run;
-            }
-        }
-    }
-}
-
-// Each stripping path on its own (strStrip takes the best one the processor offers), against a
-// plain removal of the five characters.
+// Each kernel set's stripping on its own, the scalar one included, against the plain strStrip.
 struct StripPath {
     const char* name;
     std::size_t (*strip)(char16_t* data, std::size_t size);
@@ -96,20 +65,16 @@ void PrintTo(const StripPath& path, std::ostream* os) {
 }
 
 std::vector<StripPath> stripPaths() {
-    std::vector<StripPath> paths = {{"Baseline", &engine::kernels::stripBaseline}};
-#if defined(SITE_PRESENCE_SSSE3_PATHS)
-    if (engine::kernels::hasSsse3()) {
-        paths.push_back({"Ssse3", &engine::kernels::stripSsse3});
+    std::vector<StripPath> paths;
+    for (const engine::kernels::KernelSet* set : engine::kernels::supportedKernelSets()) {
+        paths.push_back({set->name, set->strip});
     }
-#endif
     return paths;
 }
 
-std::u16string plainRemoval(std::u16string text) {
-    std::erase_if(text, [](char16_t c) {
-        return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t' || c == u'\uF8F5';
-    });
-    return text;
+// The plain strStrip on a copy.
+std::u16string plainStrip(std::u16string text) {
+    return engine::strStrip(text);
 }
 
 class StripPaths : public testing::TestWithParam<StripPath> {
@@ -136,8 +101,38 @@ TEST_P(StripPaths, EveryBlankPatternOfTwoBlocks) {
                 text += (pattern >> k) & 1 ? blanks[k % blanks.size()] : others[k % others.size()];
             }
             text += u"tail";
-            ASSERT_EQ(strip(text), plainRemoval(text))
+            ASSERT_EQ(strip(text), plainStrip(text))
                 << "pattern " << pattern << ", offset " << offset;
+        }
+    }
+}
+
+// The kernels strip blocks of characters; a blank at any offset of a text of any length, and
+// runs of blanks across block edges, must go all the same.
+TEST_P(StripPaths, BlanksAtEveryOffset) {
+    const std::u16string_view blanks = u" \r\n\t\uF8F5";
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t offset = 0; offset <= length; ++offset) {
+            for (std::size_t run = 1; run <= 10; ++run) {
+                std::u16string text;
+                std::u16string expected;
+                for (std::size_t k = 0; k < length; ++k) {
+                    if (k == offset) {
+                        for (std::size_t b = 0; b < run; ++b) {
+                            text += blanks[(k + b) % blanks.size()];
+                        }
+                    }
+                    const char16_t c =
+                        k % 3 == 0 ? u'\u76F8' : static_cast<char16_t>(u'a' + k % 26);
+                    text += c;
+                    expected += c;
+                }
+                if (offset == length) {
+                    text.append(run, u' ');
+                }
+                ASSERT_EQ(strip(text), expected)
+                    << "length " << length << ", offset " << offset << ", run " << run;
+            }
         }
     }
 }
@@ -152,7 +147,7 @@ TEST_P(StripPaths, RandomTexts) {
         for (char16_t& c : text) {
             c = alphabet[pick(random)];
         }
-        ASSERT_EQ(strip(text), plainRemoval(text)) << "round " << round;
+        ASSERT_EQ(strip(text), plainStrip(text)) << "round " << round;
     }
 }
 

@@ -1,6 +1,6 @@
-// The marker cut with any content and any markers: the result must be exactly the piece that a
-// plain reference search finds, and every input, however repetitive, must finish in linear time
-// (a quadratic search trips libFuzzer's -timeout on the tiled inputs below).
+// The marker cut with any content and any markers: the result must be exactly the piece that the
+// reference cut (tests/oracles/reference_cut.h) finds, and every input, however repetitive, must
+// finish in linear time (a quadratic search trips libFuzzer's -timeout on the tiled inputs below).
 //
 // Input layout:
 //   byte 0   bit 0: units are UTF-16LE pairs (otherwise one byte is one unit);
@@ -12,21 +12,20 @@
 //            is set (at most kMaxMarker units); a marker's last unit is kept out of the doubling,
 //            so "ab" grows to "aaaa...ab", the classic worst case of a naive search
 //   then the start marker's units, the end marker's units, and the rest is the content.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "engine/engine.h"
 #include "tests/fuzz/fuzz_failure.h"
+#include "tests/oracles/reference_cut.h"
 
 namespace {
 
 constexpr std::size_t kMaxContent = std::size_t{1} << 18;
 constexpr std::size_t kMaxMarker = std::size_t{1} << 16;
-constexpr std::size_t kNotFound = std::u16string_view::npos;
 
 class Reader {
   public:
@@ -78,65 +77,6 @@ std::u16string doubledMarker(std::u16string marker, unsigned times) {
     return marker;
 }
 
-// First index at or after `from` where a non-empty `needle` starts in `haystack`, by the
-// Z-function of needle + separator + haystack[from..]: linear, and independent of the engine's
-// Knuth-Morris-Pratt search. Left without coverage hooks: the fuzzer learns nothing from the
-// reference, and the hooks would slow the long tiled inputs down several times.
-__attribute__((no_sanitize("coverage"))) std::size_t referenceFind(std::u16string_view haystack,
-                                                                   std::u16string_view needle,
-                                                                   std::size_t from) {
-    if (from >= haystack.size()) {
-        return kNotFound;
-    }
-    const std::size_t m = needle.size();
-    static std::vector<std::int32_t> text;  // -1 is the separator, which matches no unit
-    text.assign(needle.begin(), needle.end());
-    text.push_back(-1);
-    text.insert(text.end(), haystack.begin() + static_cast<std::ptrdiff_t>(from), haystack.end());
-    const std::int32_t* t = text.data();
-    const std::size_t n = text.size();
-    static std::vector<std::size_t> zArray;
-    zArray.assign(n, 0);
-    std::size_t* z = zArray.data();
-    for (std::size_t i = 1, left = 0, right = 0; i < n; ++i) {
-        if (i < right) {
-            z[i] = std::min(right - i, z[i - left]);
-        }
-        while (i + z[i] < n && t[z[i]] == t[i + z[i]]) {
-            ++z[i];
-        }
-        if (i + z[i] > right) {
-            left = i;
-            right = i + z[i];
-        }
-        if (i > m && z[i] >= m) {
-            return from + (i - m - 1);
-        }
-    }
-    return kNotFound;
-}
-
-// The cut as this system defines it: a missing start marker gives the empty text.
-std::u16string referenceCut(std::u16string_view content, std::u16string_view start,
-                            std::u16string_view end) {
-    if (content.empty() || end.empty()) {
-        return {};
-    }
-    std::size_t begin = 0;
-    if (!start.empty()) {
-        const std::size_t p = referenceFind(content, start, 0);
-        if (p == kNotFound) {
-            return {};
-        }
-        begin = p + start.size();
-    }
-    const std::size_t j = referenceFind(content, end, begin);
-    if (j == kNotFound) {
-        return {};
-    }
-    return std::u16string(content.substr(begin, j - begin));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -157,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         doubled(reader.rest(), doubling ? (flags >> 1) & 15u : 0u, kMaxContent);
 
     const std::u16string cut = engine::strCut(content, start, end);
-    const std::u16string expected = referenceCut(content, start, end);
+    const std::u16string expected = oracles::referenceCut(content, start, end);
     if (cut != expected) {
         fuzz::printUnits("content", std::u16string_view(content));
         fuzz::printUnits("start", std::u16string_view(start));
