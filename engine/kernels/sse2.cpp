@@ -5,6 +5,10 @@
 #if defined(SITE_PRESENCE_SSE2_KERNELS)
 #include <emmintrin.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "engine/kernels/scalar.h"
 #include "engine/kernels/sse2_blocks.h"
 
@@ -20,6 +24,17 @@ struct Sse2Path {
                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x0D))),
                             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x0A)),
                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x09))));
+    }
+    // Bits set in a 16-bit mask, from a table: the processor may lack POPCNT.
+    static unsigned count(unsigned bits) {
+        static constexpr auto kBitsSet = [] {
+            std::array<std::uint8_t, 256> table{};
+            for (unsigned byte = 0; byte < 256; ++byte) {
+                table[byte] = static_cast<std::uint8_t>(std::popcount(byte));
+            }
+            return table;
+        }();
+        return kBitsSet[bits & 0xFF] + kBitsSet[bits >> 8];
     }
     static unsigned compact(__m128i bytes, const unsigned char* block, unsigned keep,
                             char16_t* out) {

@@ -25,6 +25,9 @@ struct Ssse3Path {
                                                 -128, 0x09, 0x0A, -128, -128, 0x0D, -128, -128);
         return _mm_cmpeq_epi8(_mm_shuffle_epi8(byLowBits, bytes), bytes);
     }
+    [[gnu::target("popcnt")]] static unsigned count(unsigned bits) {
+        return static_cast<unsigned>(std::popcount(bits));
+    }
     [[gnu::target("ssse3,popcnt")]] static unsigned compact(__m128i bytes, const unsigned char*,
                                                             unsigned keep, char16_t* out) {
         const unsigned low = keep & 0xFF;

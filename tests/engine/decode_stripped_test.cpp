@@ -195,6 +195,36 @@ TEST_P(OnePass, EveryByteAtEveryPlaceOfShortTexts) {
     }
 }
 
+// Markup with Chinese every few characters, as search result pages have it: runs of ASCII of
+// every length up to past a block, each followed by one character of another kind, so that one
+// or two of them fall in a block at every place, also across its edge.
+TEST_P(OnePass, ShortAsciiRunsBetweenCharacters) {
+    const std::string_view others[] = {
+        "\xCF\xE0"sv,  // a pair
+        "\xA1\x80"sv,  // a pair whose trail is 0x80
+        "\x81\x40"sv,  // a pair whose trail is ASCII
+        "\xB1"sv,      // a lead byte before ASCII: "?"
+        "\xFF"sv,      // a lone 0xFF, which leaves no trace
+        "\x80"sv,      // the euro sign
+        "\xB1\xFF"sv,  // a lead before 0xFF
+    };
+    const std::string_view markup = "<td class=\"f\"><a href=\"http://x/s?wd=site\">\r\n"sv;
+    for (const std::string_view first : others) {
+        for (const std::string_view second : others) {
+            for (std::size_t run = 0; run <= 18; ++run) {
+                for (std::size_t lead = 0; lead < 16; ++lead) {
+                    std::string bytes(markup.substr(0, lead));
+                    for (std::size_t k = 0; bytes.size() < 80; ++k) {
+                        bytes += markup.substr((k * 7) % (markup.size() - run), run);
+                        bytes += k % 3 == 2 ? second : first;
+                    }
+                    ASSERT_TRUE(sameAsTwoSteps(GetParam().decode, bytes));
+                }
+            }
+        }
+    }
+}
+
 // Every two-byte combination where a block ends, between pairs and between ASCII.
 TEST_P(OnePass, EveryTwoBytesAtABlockEdge) {
     const std::string pairs(40, '\xB0');  // B0 B0 is a pair
