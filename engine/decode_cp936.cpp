@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/cp936_high_byte.h"
-#include "engine/engine.h"
+#include "engine/internal/cp936_high_byte.h"
+#include "engine/page_text.h"
 
 namespace engine {
 

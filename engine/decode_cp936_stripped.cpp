@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine.h"
-#include "engine/page_text_kernels.h"
+#include "engine/internal/page_text_kernels.h"
+#include "engine/page_text.h"
 
 namespace engine {
 

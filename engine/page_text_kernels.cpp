@@ -1,6 +1,6 @@
-#include "engine/page_text_kernels.h"
+#include "engine/internal/page_text_kernels.h"
 
-#include "engine/kernels/kernel_sets.h"
+#include "engine/internal/kernels/kernel_sets.h"
 
 namespace engine::kernels {
 namespace {

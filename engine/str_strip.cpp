@@ -2,8 +2,8 @@
 // the kernels are checked against.
 #include <string>
 
-#include "engine/blanks.h"
-#include "engine/engine.h"
+#include "engine/internal/blanks.h"
+#include "engine/page_text.h"
 
 namespace engine {
 

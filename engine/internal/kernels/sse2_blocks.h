@@ -8,8 +8,8 @@
 #include <bit>
 #include <cstddef>
 
-#include "engine/cp936_table.h"
-#include "engine/kernels/scalar.h"
+#include "engine/internal/cp936_table.h"
+#include "engine/internal/kernels/scalar.h"
 
 namespace engine::kernels::sse2 {
 

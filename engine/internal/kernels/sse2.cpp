@@ -1,6 +1,6 @@
 // The SSE2 kernel set: sixteen bytes or eight characters a step with the instructions every
 // x86-64 processor has.
-#include "engine/kernels/kernel_sets.h"
+#include "engine/internal/kernels/kernel_sets.h"
 
 #if defined(SITE_PRESENCE_SSE2_KERNELS)
 #include <emmintrin.h>
@@ -9,8 +9,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "engine/kernels/scalar.h"
-#include "engine/kernels/sse2_blocks.h"
+#include "engine/internal/kernels/scalar.h"
+#include "engine/internal/kernels/sse2_blocks.h"
 
 namespace engine::kernels {
 namespace {

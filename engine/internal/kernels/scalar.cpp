@@ -1,7 +1,7 @@
 // The scalar kernel set: one character a step, in plain C++ for any processor.
-#include "engine/kernels/scalar.h"
+#include "engine/internal/kernels/scalar.h"
 
-#include "engine/kernels/kernel_sets.h"
+#include "engine/internal/kernels/kernel_sets.h"
 
 namespace engine::kernels {
 namespace {

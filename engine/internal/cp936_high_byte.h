@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "engine/cp936_table.h"
+#include "engine/internal/cp936_table.h"
 
 namespace engine::cp936 {
 

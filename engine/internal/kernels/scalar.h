@@ -11,8 +11,8 @@
 
 #include <cstddef>
 
-#include "engine/blanks.h"
-#include "engine/cp936_high_byte.h"
+#include "engine/internal/blanks.h"
+#include "engine/internal/cp936_high_byte.h"
 
 namespace engine::kernels::scalar {
 

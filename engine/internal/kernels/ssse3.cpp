@@ -1,16 +1,16 @@
 // The SSSE3 kernel set: byte shuffles pack the kept bytes and characters of a block without a
 // branch per character. Built with target attributes beside the SSE2 set and run only on a
 // processor that has SSSE3 and POPCNT (every x86-64 processor since about 2009).
-#include "engine/kernels/kernel_sets.h"
+#include "engine/internal/kernels/kernel_sets.h"
 
 #if defined(SITE_PRESENCE_SSSE3_KERNELS)
 #include <tmmintrin.h>
 
 #include <bit>
 
-#include "engine/kernels/keep_mask_table.h"
-#include "engine/kernels/scalar.h"
-#include "engine/kernels/sse2_blocks.h"
+#include "engine/internal/kernels/keep_mask_table.h"
+#include "engine/internal/kernels/scalar.h"
+#include "engine/internal/kernels/sse2_blocks.h"
 
 namespace engine::kernels {
 namespace {

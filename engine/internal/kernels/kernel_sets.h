@@ -1,7 +1,7 @@
 // The kernel sets this build compiles, each defined in the file named after it.
 #pragma once
 
-#include "engine/page_text_kernels.h"
+#include "engine/internal/page_text_kernels.h"
 
 // SSE2 where the compiler targets it (every x86-64 build); SSSE3 beside it, built with target
 // attributes and run only where the processor has it.
