@@ -23,6 +23,8 @@ test_packages=(
     qt6ct                # a dark colour scheme, as users set one, for the window tests
     libxcb-xfixes0-dev   # the cursor the X server shows, read back by a window test
     python3-pil xfonts-wqy fonts-wqy-zenhei fonts-dejavu-core   # the artwork check (draw_assets.py)
+    librsvg2-bin         # the artwork check renders the scalable icon
+    libbrotli-dev zlib1g-dev   # compressed bodies served by the request layer's tests
     xclip                # the X clipboard, read and offered by the input tests
     dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0   # the AT-SPI test's session and bus
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
