@@ -50,13 +50,6 @@ QPixmap embeddedPixmap(QStringView fileName) {
     return images.isEmpty() ? QPixmap() : QPixmap::fromImage(images.first());
 }
 
-QIcon embeddedIcon(QStringView fileName) {
-    QIcon icon;
-    for (const QImage& image : embeddedImages(fileName))
-        icon.addPixmap(QPixmap::fromImage(image));
-    return icon;
-}
-
 QIcon embeddedIconSet(QStringView prefix) {
     QList<EmbeddedIconEngine::Picture> pictures;
     for (int index = 0; index < kEmbeddedImageCount; ++index) {

@@ -17,9 +17,6 @@ QList<QImage> embeddedImages(QStringView fileName);
 // The file's first image as a pixmap, as QPixmap would load the file.
 QPixmap embeddedPixmap(QStringView fileName);
 
-// An icon of every image of the file, as QIcon would load the file.
-QIcon embeddedIcon(QStringView fileName);
-
 // An icon of the images of every file whose name starts with `prefix` (a set of sizes, one image
 // each), which makes each pixmap when it is asked for (embedded_icon_engine.h).
 QIcon embeddedIconSet(QStringView prefix);

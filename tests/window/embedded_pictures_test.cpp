@@ -75,11 +75,6 @@ void EmbeddedPicturesTest::pixmapAndIconHoldTheImages() {
     QCOMPARE(background.toImage().convertToFormat(QImage::Format_RGB32),
              QImage(kArtwork + "window-background.jpg").convertToFormat(QImage::Format_RGB32));
 
-    const QIcon cursor = embeddedIcon(u"link-cursor.ico");
-    QCOMPARE(cursor.availableSizes(), QList<QSize>{QSize(32, 32)});
-    QCOMPARE(cursor.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
-             QImage(kArtwork + "link-cursor.ico").convertToFormat(QImage::Format_ARGB32));
-
     // The set: one image for each file of the prefix, each the file's own.
     const QIcon set = embeddedIconSet(u"app-icon-");
     const QStringList files = QDir(kArtwork).entryList({"app-icon-*.png"}, QDir::Files);
@@ -125,7 +120,6 @@ void EmbeddedPicturesTest::anUnknownNameGivesNothing() {
     QVERIFY(embeddedImages(u"missing.png").isEmpty());
     QVERIFY(embeddedImages(u"banner").isEmpty());
     QVERIFY(embeddedPixmap(u"missing.png").isNull());
-    QVERIFY(embeddedIcon(u"missing.png").isNull());
     QVERIFY(embeddedIconSet(u"missing-").isNull());
 }
 
