@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <stdexcept>
+#include <thread>
 
 namespace test_support {
 
@@ -16,7 +18,7 @@ constexpr auto kStartLimit = std::chrono::seconds(5);
 constexpr int kPollStepMs = 20;
 
 // A listening TCP socket on 127.0.0.1 at a free port.
-int listenOnLoopback(int& port) {
+int listenOnLoopback(int& port, int backlog = 16) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         throw std::runtime_error("socket() failed");
@@ -27,7 +29,7 @@ int listenOnLoopback(int& port) {
     address.sin_port = 0;
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, 16) != 0 ||
+        ::listen(fd, backlog) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(fd);
         throw std::runtime_error("could not listen on 127.0.0.1");
@@ -197,6 +199,36 @@ RefusingPort::RefusingPort() {
 
 RefusingPort::~RefusingPort() {
     ::close(fd_);
+}
+
+}  // namespace test_support
+
+namespace test_support {
+
+UnansweredPort::UnansweredPort() : listener_(listenOnLoopback(port_, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    // The queue of a listener with backlog 0 holds one connection; the second already waits
+    // beside it, so every later handshake is dropped.
+    for (int& filler : fillers_) {
+        filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (filler >= 0) {
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+    }
+    // Lets the fillers' handshakes finish before any client comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+UnansweredPort::~UnansweredPort() {
+    for (const int filler : fillers_) {
+        if (filler >= 0) {
+            ::close(filler);
+        }
+    }
+    ::close(listener_);
 }
 
 }  // namespace test_support
