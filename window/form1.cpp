@@ -127,7 +127,6 @@ void Form1::showRunStarting() {
     for (int label = 0; label < engine::kLabelCount; ++label)
         resultLabel(static_cast<engine::Label>(label))->setReason(QString());
     Command1->setTakingPresses(false);
-    showProgress(0);
 }
 
 void Form1::showProgress(int row) {
