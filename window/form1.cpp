@@ -1,6 +1,5 @@
 #include "window/form1.h"
 
-#include <QAccessible>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QKeyEvent>
@@ -136,10 +135,9 @@ void Form1::showProgress(int row) {
 
 void Form1::showRunEnded() {
     Command1->setTakingPresses(true);
+    // Screen readers are told of the change, as of each step's (Qt sends the event): the button
+    // is back as it was before the run.
     Command1->setAccessibleDescription(QString());
-    // The run's end, for screen readers: the button is back as it was before the run.
-    QAccessibleEvent ended(Command1, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&ended);
 }
 
 void Form1::showResults(std::span<const engine::LabelValue> group) {
