@@ -22,9 +22,9 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 
-from atspi_controls_test import Program, descendants, describe, fail  # noqa: E402
+from atspi_controls_test import Program, descendants, fail, wait_until  # noqa: E402
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
@@ -35,20 +35,6 @@ BROKEN = "谷歌收录数"   # row 2: redirected without end
 BARE = "搜狗收录数"     # row 4: a page without its markers
 LOOP_TEXT = "谷歌香港：页面跳转次数过多（循环跳转）"
 NO_MARKER_TEXT = "搜狗：页面中没有结果的起始标记"
-
-
-def pump_until(condition, what, seconds=20):
-    """Runs the main loop (so that events arrive) until `condition` holds."""
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        while context.pending():
-            context.iteration(False)
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    fail(what)
 
 
 def click(accessible):
@@ -114,14 +100,14 @@ def main():
 
         # The first run: row 3 is slow, row 2 breaks, row 4's page has no marker.
         click(command1)
-        pump_until(lambda: command1.get_description() == "正在查询 3/12",
+        wait_until(lambda: command1.get_description() == "正在查询 3/12",
                    f"during the slow row the button says {command1.get_description()!r}")
-        pump_until(lambda: command1.get_description() == "",
+        wait_until(lambda: command1.get_description() == "",
                    f"after the run the button still says {command1.get_description()!r}")
         # One event for each row and one for the end.
-        pump_until(lambda: len(told) >= 13, f"{len(told)} changes told during the run: {told}")
+        wait_until(lambda: len(told) >= 13, f"{len(told)} changes told during the run: {told}")
 
-        found = pump_until(lambda: reasons(labels) if len(reasons(labels)) == 2 else None,
+        found = wait_until(lambda: reasons(labels) if len(reasons(labels)) == 2 else None,
                            f"reasons after the run: {reasons(labels)}")
         if set(found) != {BROKEN, BARE}:
             fail(f"reasons on {sorted(found)}, expected {BROKEN} and {BARE}")
@@ -147,9 +133,9 @@ def main():
         # A good run: its start and its end leave no reason.
         told.clear()
         click(command1)
-        pump_until(lambda: len(told) >= 13 and command1.get_description() == "",
+        wait_until(lambda: len(told) >= 13 and command1.get_description() == "",
                    f"{len(told)} changes told during the second run: {told}")
-        pump_until(lambda: not reasons(labels), f"reasons after a good run: {reasons(labels)}")
+        wait_until(lambda: not reasons(labels), f"reasons after a good run: {reasons(labels)}")
         if shown.process.poll() is not None:
             fail("the program ended")
         print(f"reasons of the first run: {found}")
