@@ -37,11 +37,19 @@ LOOP_TEXT = "谷歌香港：页面跳转次数过多（循环跳转）"
 NO_MARKER_TEXT = "搜狗：页面中没有结果的起始标记"
 
 
-def click(accessible):
+def centre(accessible):
+    """The middle of `accessible` in the X server's pixels. Qt gives AT-SPI its extents in the
+    window's logical pixels, so under QT_SCALE_FACTOR they are scaled here."""
     extents = accessible.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
-    x, y = extents.x + extents.width // 2, extents.y + extents.height // 2
+    scale = float(os.environ.get("QT_SCALE_FACTOR", "1"))
+    return (str(round((extents.x + extents.width / 2) * scale)),
+            str(round((extents.y + extents.height / 2) * scale)))
+
+
+def click(accessible):
+    x, y = centre(accessible)
     # No --sync: it would wait for ever when the pointer already stands there.
-    subprocess.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.2", "click", "1"],
+    subprocess.run(["xdotool", "mousemove", x, y, "sleep", "0.2", "click", "1"],
                    check=True, timeout=10)
 
 
@@ -118,15 +126,14 @@ def main():
 
         screenshots = os.environ.get("SITE_PRESENCE_SCREENSHOT_DIR")
         if screenshots:
-            extents = labels[BARE].get_component_iface().get_extents(Atspi.CoordType.SCREEN)
-            subprocess.run(["xdotool", "mousemove", str(extents.x + extents.width // 2),
-                            str(extents.y + extents.height // 2)], check=True, timeout=10)
+            subprocess.run(["xdotool", "mousemove", *centre(labels[BARE])], check=True,
+                           timeout=10)
             time.sleep(2)
             window = shown.window().get_component_iface().get_extents(Atspi.CoordType.SCREEN)
-            ratio = float(os.environ.get("QT_SCALE_FACTOR", "1"))
-            width, height = int(640 * ratio), int(260 * ratio)
-            subprocess.run(["import", "-window", "root", "-crop",
-                            f"{width}x{height}+{max(window.x - 8, 0)}+{max(window.y - 8, 0)}",
+            scale = float(os.environ.get("QT_SCALE_FACTOR", "1"))
+            width, height = int(640 * scale), int(260 * scale)
+            left, top = max(int(window.x * scale) - 8, 0), max(int(window.y * scale) - 8, 0)
+            subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}",
                             "+repage", os.path.join(screenshots, "tooltip.png")],
                            check=True, timeout=20)
 
