@@ -83,6 +83,7 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
         bool focusKept = false;
         bool enabled = false;
         QString description;
+        QImage button;
     } during;
     std::thread watcher([&] {
         during.held = site.waitUntilHeld(std::chrono::seconds(15));
@@ -103,6 +104,7 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
                     during.focusKept = form->focusWidget() == form->Command1;
                     during.enabled = form->Command1->isEnabled();
                     during.description = form->Command1->accessibleDescription();
+                    during.button = form->Command1->grab().toImage();
                 },
                 Qt::BlockingQueuedConnection);
         }
@@ -132,6 +134,10 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
     QVERIFY(form->Label2->cursor() == linkPointer);
     QVERIFY(form->Label1->cursor() == closeMarkPointer);
     QVERIFY(form->Command1->takingPresses());
+    // It looked otherwise during the run: drawn as the style draws a button without presses.
+    const QImage buttonAfter = form->Command1->grab().toImage();
+    QVERIFY(!during.button.isNull());
+    QVERIFY(during.button != buttonAfter);
     QCOMPARE(form->Command1->accessibleDescription(), QString());
 }
 
