@@ -35,17 +35,14 @@ class FetchFunction {
     FetchFunction() = default;
 
     template <typename Fetch>
-        requires std::is_invocable_r_v<FetchedPage, Fetch&, const std::string&, std::stop_token>
+    requires std::is_invocable_r_v<FetchedPage, Fetch&, const std::string&, std::stop_token>
     FetchFunction(Fetch fetch) : fetch_(std::move(fetch)) {}
 
     template <typename Fetch>
-        requires(!std::is_invocable_r_v<FetchedPage, Fetch&, const std::string&,
-                                        std::stop_token> &&
-                 std::is_invocable_r_v<std::u16string, Fetch&, const std::string&,
-                                       std::stop_token>)
-    FetchFunction(Fetch fetch)
-        : fetch_([fetch = std::move(fetch)](const std::string& url,
-                                            std::stop_token stop) mutable {
+    requires(!std::is_invocable_r_v<FetchedPage, Fetch&, const std::string&, std::stop_token> &&
+             std::is_invocable_r_v<std::u16string, Fetch&, const std::string&, std::stop_token>)
+        FetchFunction(Fetch fetch)
+        : fetch_([fetch = std::move(fetch)](const std::string& url, std::stop_token stop) mutable {
               return FetchedPage{fetch(url, std::move(stop)), 0};
           }) {}
 
@@ -64,8 +61,9 @@ class FetchFunction {
 using ResultSink = std::function<void(std::span<const LabelValue> group)>;
 
 // One whole query run for `domain`. Never throws: a failing fetch or sink leaves only its
-// own values empty and the run goes on; each empty value is handed on with the reason for it. A stop requested on `stop` abandons the run: the fetch
-// under way is handed the stop, and no further fetch is made and no further group handed on.
+// own values empty and the run goes on; each empty value is handed on with the reason for it. A
+// stop requested on `stop` abandons the run: the fetch under way is handed the stop, and no further
+// fetch is made and no further group handed on.
 void runQuery(std::u16string_view domain, const Settings& settings, const ResultSink& sink,
               const FetchFunction& fetch = fetchPage, std::stop_token stop = {});
 

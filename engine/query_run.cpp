@@ -93,7 +93,8 @@ class QueryRun {
         }
         FetchedPage page;
         // Where the row's page came from and how: the reason for any of its values left empty.
-        FailureReason pageReason{FailureKind::FetchFailed, row.role, hostOf(row.role, settings_), 0, {}};
+        FailureReason pageReason{
+            FailureKind::FetchFailed, row.role, hostOf(row.role, settings_), 0, {}};
         bool fetched = false;
         try {
             page = fetch_(queryUrl(row, domain_, settings_), stop_);
@@ -102,21 +103,21 @@ class QueryRun {
         } catch (...) {
             std::tie(pageReason.kind, pageReason.detail) = failureOfCurrentException();
         }
-        const auto cut = [&](Label label, auto&& start, std::u16string_view end) {
-            attempt([&] {
-                value(label) = strCut(page.text, start(), end);
-                if (value(label).empty()) {
-                    FailureReason why = pageReason;
-                    if (fetched) {
-                        why.kind = emptyCutKind(page.text, start(), end);
-                    }
-                    reason(label) = std::move(why);
+        // A cut that gives the empty text has its page's reason: why no page came, or what the
+        // page that came lacked.
+        const auto cut = [&](Label label, std::u16string_view start, std::u16string_view end) {
+            value(label) = strCut(page.text, start, end);
+            if (value(label).empty()) {
+                FailureReason why = pageReason;
+                if (fetched) {
+                    why.kind = emptyCutKind(page.text, start, end);
                 }
-            });
+                reason(label) = std::move(why);
+            }
         };
-        cut(row.label, [&] { return row.start; }, row.end);
+        attempt([&] { cut(row.label, row.start, row.end); });
         if (&row == &queryRow(kSnapshotCut.row)) {
-            cut(kSnapshotCut.label, [&] { return snapshotStart(domain_); }, kSnapshotCut.end);
+            attempt([&] { cut(kSnapshotCut.label, snapshotStart(domain_), kSnapshotCut.end); });
         }
         if (row.label == Label::lpr && value(Label::lpr) == kNoPageRankMessage) {
             value(Label::lpr) = std::u16string(1, u'0');  // the PageRank rule: shown as "0"

@@ -103,7 +103,8 @@ void Form1::Command1_Click() {
         int row = 0;
         const engine::FetchFunction fetchAndTell = [&](const std::string& url,
                                                        std::stop_token fetchStop) {
-            runOnThreadOf(this, [this, now = ++row] { showProgress(now); }, fetchStop);
+            runOnThreadOf(
+                this, [this, now = ++row] { showProgress(now); }, fetchStop);
             return fetch_(url, fetchStop);
         };
         engine::runQuery(

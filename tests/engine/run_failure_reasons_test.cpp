@@ -53,8 +53,8 @@ struct ReasonCase {
     // then affects every row of that engine.
     std::function<void(FakeSearchEngines&, engine::Settings&, Surroundings&)> fault;
     FailureKind kind;
-    int httpStatus;      // of the page that came; 0 when none came
-    bool wholeEngine;    // the fault is on the engine's host, so all its rows share it
+    int httpStatus;    // of the page that came; 0 when none came
+    bool wholeEngine;  // the fault is on the engine's host, so all its rows share it
     friend void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -102,22 +102,17 @@ const ReasonCase kCases[] = {
      FailureKind::ConnectTimeout, 0, true},
     {"connection_broken", 4, rowFault(4, Fault::Reset), FailureKind::ConnectionBroken, 0, false},
     {"exchange_timed_out", 3, rowFault(3, Fault::Stall), FailureKind::ExchangeTimeout, 0, false},
-    {"page_too_large", 6, rowFault(6, Fault::OversizeChunked), FailureKind::PageTooLarge, 0,
-     false},
+    {"page_too_large", 6, rowFault(6, Fault::OversizeChunked), FailureKind::PageTooLarge, 0, false},
     {"redirect_to_another_scheme", 7,
      redirect(7, [](const engine::Settings&, Surroundings&) { return "ftp://127.0.0.1:1/page"; }),
      FailureKind::RedirectNotAllowed, 0, false},
     {"redirect_loop", 8,
-     redirect(8,
-              [](const engine::Settings& settings, Surroundings&) {
-                  return engine::queryUrl(8, u"example.com", settings);
-              }),
+     redirect(8, [](const engine::Settings& settings,
+                    Surroundings&) { return engine::queryUrl(8, u"example.com", settings); }),
      FailureKind::RedirectLoop, 0, false},
     {"certificate_not_trusted", 9,
-     redirect(9,
-              [](const engine::Settings&, Surroundings& around) {
-                  return around.untrusted.emplace().url("/");
-              }),
+     redirect(9, [](const engine::Settings&,
+                    Surroundings& around) { return around.untrusted.emplace().url("/"); }),
      FailureKind::CertificateNotTrusted, 0, false},
     {"no_http_answer", 10, rowFault(10, Fault::Garbage), FailureKind::FetchFailed, 0, false},
     {"empty_page", 12, rowFault(12, Fault::EmptyBody), FailureKind::EmptyPage, 200, false},
@@ -169,8 +164,8 @@ TEST_P(RunFailureReasons, TheFaultyRowsLabelsCarryTheReasonAndNoOtherLabelDoes) 
 
     const engine::QueryRow& faulty = engine::queryRow(c.row);
     const bool pageCame = c.httpStatus != 0;
-    const FailureReason expected{c.kind, faulty.role, engine::hostOf(faulty.role, settings),
-                                 c.httpStatus, {}};
+    const FailureReason expected{
+        c.kind, faulty.role, engine::hostOf(faulty.role, settings), c.httpStatus, {}};
     const auto affected = [&](Label label) {
         if (label == faulty.label) {
             return true;
@@ -182,7 +177,8 @@ TEST_P(RunFailureReasons, TheFaultyRowsLabelsCarryTheReasonAndNoOtherLabelDoes) 
         }
         // The snapshot line is cut from row 1's page: when no page came, it has its reason too.
         return label == engine::kSnapshotCut.label &&
-               (c.row == engine::kSnapshotCut.row || (c.wholeEngine && faulty.role == Role::Baidu)) &&
+               (c.row == engine::kSnapshotCut.row ||
+                (c.wholeEngine && faulty.role == Role::Baidu)) &&
                !pageCame;
     };
     for (const auto& [label, value] : shown) {
@@ -227,7 +223,8 @@ TEST(FailureTexts, NameTheEngineAndWhatHappenedThenTheDetail) {
               u"搜狗：服务器拒绝连接（www.sogou.com，Failed to connect to www.sogou.com port 80）");
     // The status is said when it is not 200.
     const FailureReason notFound{FailureKind::NoStartMarker, Role::Baidu, "www.baidu.com", 404, {}};
-    EXPECT_EQ(engine::describe(notFound), u"百度：页面中没有结果的起始标记（www.baidu.com，HTTP 404）");
+    EXPECT_EQ(engine::describe(notFound),
+              u"百度：页面中没有结果的起始标记（www.baidu.com，HTTP 404）");
     const FailureReason ok{FailureKind::NoEndMarker, Role::Baidu, "www.baidu.com", 200, {}};
     EXPECT_EQ(engine::describe(ok), u"百度：页面中有起始标记，其后没有结束标记（www.baidu.com）");
 }

@@ -56,7 +56,8 @@ void RunFeedbackTest::initTestCase() {
 }
 
 std::unique_ptr<Form1> RunFeedbackTest::showForm(const engine::Settings& settings) {
-    auto form = std::make_unique<Form1>(settings, engine::fetchPage, [](const QUrl&) { return true; });
+    auto form =
+        std::make_unique<Form1>(settings, engine::fetchPage, [](const QUrl&) { return true; });
     form->show();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get()))
@@ -116,10 +117,10 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
     QVERIFY(during.held);
     QCOMPARE(during.window, Qt::BusyCursor);
     const std::map<QString, Qt::CursorShape> busyEverywhere{{"Form1", Qt::BusyCursor},
-                                                             {"lb_res", Qt::BusyCursor},
-                                                             {"Text1", Qt::BusyCursor},
-                                                             {"Label2", Qt::BusyCursor},
-                                                             {"Command1", Qt::BusyCursor}};
+                                                            {"lb_res", Qt::BusyCursor},
+                                                            {"Text1", Qt::BusyCursor},
+                                                            {"Label2", Qt::BusyCursor},
+                                                            {"Command1", Qt::BusyCursor}};
     QCOMPARE(during.over, busyEverywhere);
     QVERIFY(during.closeMarkKeepsItsOwn);
     QVERIFY(!during.takingPresses);
@@ -159,7 +160,8 @@ void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
     QCOMPARE(form->bl_kz->toolTip(), reasonOfRow1);
     for (const auto& [label, description] : base) {
         ClickLabel* shown = form->resultLabel(label);
-        const bool empty = label == Label::lb_res || label == Label::bl_kz || label == Label::ls_res;
+        const bool empty =
+            label == Label::lb_res || label == Label::bl_kz || label == Label::ls_res;
         QCOMPARE(shown->text().isEmpty(), empty);
         if (empty) {
             QCOMPARE(shown->accessibleDescription(), description + QChar(u'。') + shown->toolTip());
