@@ -129,8 +129,12 @@ cleanup() {
         exit 1
     fi
     # Stays on the root's own file system in any case.
-    rm -rf --one-file-system "$root" || { echo "fresh root: could not remove $root" >&2; status=1; }
-    [ "$status" -eq 0 ] && note "root unmounted and removed"
+    if rm -rf --one-file-system "$root"; then
+        note "root unmounted and removed"
+    else
+        echo "fresh root: could not remove $root" >&2
+        status=1
+    fi
     exit "$status"
 }
 step_pid=
