@@ -205,6 +205,8 @@ mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm" ||
 home=/root
 clone=$home/site-presence
 git clone --quiet --no-local --no-hardlinks "$repo" "$root$clone"
+# HEAD itself too, in case it is on no branch.
+git -C "$root$clone" fetch --quiet "$repo" HEAD
 git -C "$root$clone" checkout --quiet --detach "$commit"
 note "cloned $commit into $clone"
 
