@@ -18,11 +18,11 @@ started=$(date +%s)
 deadline=$((started + limit))
 
 die() {
-    echo "fresh root: $*" >&2
+    echo "fresh root, $(date -u +%T): $*" >&2
     exit 1
 }
 note() {
-    echo "fresh root: $*"
+    echo "fresh root, $(date -u +%T): $*"
 }
 
 [ "$(id -u)" -eq 0 ] || die "needs root, for debootstrap, chroot and mounting; none was made"
@@ -212,9 +212,12 @@ note "cloned $commit into $clone"
 
 # A login shell's environment, nothing of this one's.
 in_root() {
+    local status=0
     run_step env -i HOME=$home USER=root LOGNAME=root SHELL=/bin/bash TERM="${TERM:-dumb}" \
         LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        chroot "$root" /bin/bash -c "cd $clone && $1"
+        chroot "$root" /bin/bash -c "cd $clone && $1" || status=$?
+    note "in the root, exit status $status"
+    return "$status"
 }
 
 note "./test.sh"

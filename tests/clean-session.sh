@@ -43,12 +43,39 @@ done < <(compgen -e | grep -E '^(QT|QML|QSG)_' || true)
 export LANG=C.UTF-8
 
 session=$(mktemp -d "${TMPDIR:-/tmp}/clean-session.XXXXXX")
+marker=SITE_PRESENCE_CLEAN_SESSION=$session
+# The processes started in this session that are still there, into `pids`: they carry its marker
+# in their environment, also those that left the command's process tree (a service the session
+# bus started, say). Bash alone, so that no helper of this scan is found by it.
+session_processes() {
+    local environ variables
+    pids=()
+    for environ in /proc/[0-9]*/environ; do
+        variables=()
+        mapfile -d '' variables 2>/dev/null <"$environ" || continue
+        case " ${variables[*]} " in
+            *" $marker "*) environ=${environ#/proc/} && pids+=("${environ%/environ}") ;;
+        esac
+    done
+}
+# Ends what the command left running, so that nothing outlives the test or writes into its
+# folders afterwards.
+stop_session_processes() {
+    local signal pids
+    for signal in TERM TERM TERM KILL; do
+        session_processes
+        [ ${#pids[@]} -gt 0 ] || return 0
+        kill -s "$signal" "${pids[@]}" 2>/dev/null || true
+        sleep 0.2
+    done
+}
 command_pid=
 cleanup() {
     if [ -n "$command_pid" ]; then
         kill "$command_pid" 2>/dev/null || true
         wait "$command_pid" 2>/dev/null || true
     fi
+    stop_session_processes
     rm -rf "$session"
 }
 trap cleanup EXIT
@@ -61,8 +88,8 @@ export XDG_RUNTIME_DIR=$session/runtime
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
 export XDG_CACHE_HOME=$HOME/.cache XDG_STATE_HOME=$HOME/.local/state
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
-# with-xvfb.sh, run inside, leaves the environment as it finds it.
-export SITE_PRESENCE_CLEAN_SESSION=$session
+# Marks what runs in the session; with-xvfb.sh, run inside, leaves the environment as it is.
+export "$marker"
 
 for setting in "${settings[@]}"; do
     export "$setting"
