@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for one purpose: "run" (build and start the
-# program) or "test" (build and run every test). Does nothing when all are there.
+# The one list of the Debian packages the project needs, by purpose. Installs those that are
+# missing for one purpose, and does nothing when all are there:
+#   run         build and start the program (./run.sh)
+#   package     build the Debian package and check it (scripts/test-package.sh); run's and more
+#   test        build and run every test (./test.sh): package's and more
+#   fresh-root  make the pristine Debian 12 root of scripts/test-fresh-root.sh
+# Each package is there for the reason beside it.
+#   scripts/install-deps.sh run|package|test|fresh-root
 set -euo pipefail
 
 run_packages=(
-    build-essential cmake ninja-build pkg-config
-    libcurl4-openssl-dev
-    qt6-base-dev qt6-qpa-plugins
+    build-essential cmake ninja-build pkg-config   # the C++ compiler and the build tools
+    libcurl4-openssl-dev # the HTTP requests (opened at the first query)
+    qt6-base-dev qt6-qpa-plugins   # the window: Qt 6 Widgets and its X11 platform plugin
     libxcb1-dev          # the window's X11 state without a task bar button
     libfontconfig-dev    # fontconfig started beside the application
     liblz4-dev           # the pictures the program keeps packed
     xdg-utils            # xdg-open, through which the links start the browser
     fonts-arphic-uming   # a Song-style CJK face, so Chinese text renders
 )
-test_packages=(
+package_packages=(
     "${run_packages[@]}"
-    libgtest-dev libgmock-dev libbenchmark-dev
+    dpkg-dev             # the package's library dependencies, build flags and changelog
+    lintian appstream desktop-file-utils man-db   # the package's checkers
+    xvfb xdotool x11-utils dbus-daemon   # the unpacked program's window, on an X server and bus
+)
+test_packages=(
+    "${package_packages[@]}"
+    libgtest-dev libgmock-dev libbenchmark-dev   # GoogleTest and Google Benchmark
     libicu-dev           # the reference decoder the tests compare with
     libcpp-httplib-dev   # the local HTTP server of the network tests
-    xvfb xauth xdotool x11-utils imagemagick
+    imagemagick          # screenshots of the X server (import), looked at by the tests
     openbox metacity xfwm4   # real window managers for the X11 tests
     qt6ct                # a dark colour scheme, as users set one, for the window tests
     libxcb-xfixes0-dev   # the cursor the X server shows, read back by a window test
@@ -26,15 +38,19 @@ test_packages=(
     librsvg2-bin         # the artwork check renders the scalable icon
     libbrotli-dev zlib1g-dev   # compressed bodies served by the request layer's tests
     xclip                # the X clipboard, read and offered by the input tests
-    dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0   # the AT-SPI test's session and bus
+    at-spi2-core python3-gi gir1.2-atspi-2.0   # the AT-SPI test: the accessibility bus, its client
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
-    lintian appstream desktop-file-utils man-db   # the package's checkers
+)
+fresh_root_packages=(
+    debootstrap          # the minimal Debian 12 root
 )
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;
+    package) wanted=("${package_packages[@]}") ;;
     test) wanted=("${test_packages[@]}") ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    fresh-root) wanted=("${fresh_root_packages[@]}") ;;
+    *) echo "usage: $0 run|package|test|fresh-root" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -48,5 +64,7 @@ echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Waits for another package manager (an unattended upgrade, say) rather than failing at once.
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+"${sudo_cmd[@]}" "${apt[@]}" update -qq
+"${sudo_cmd[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -7,6 +7,7 @@
 #   scripts/test-package.sh [build directory, default build/package]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh package
 build=${1:-build/package}
 
 deb=$(scripts/build-package.sh "$build" 2>"$build.log") || { cat "$build.log" >&2; exit 1; }

@@ -10,9 +10,14 @@
 # executable that an earlier call built is run again, for a second test under another ENVIRONMENT.
 # PLATFORM is where a window test draws: offscreen sets QT_QPA_PLATFORM to the value given
 # ("offscreen" or "offscreen:configfile=..."); xvfb runs the test under with-xvfb.sh, on an X
-# server of its own.
+# server and a session bus of its own.
+# Every test runs in a clean session (clean-session.sh): nothing of the caller's desktop session
+# reaches it, and ENVIRONMENT is set inside.
 
-# Runs a command on an Xvfb of its own (see the script); the X11 script tests use it too.
+# Runs a command in a clean session (see the script); every test added by hand uses it too.
+set(SITE_PRESENCE_CLEAN_SESSION ${CMAKE_CURRENT_LIST_DIR}/clean-session.sh)
+# Runs a command in a clean session on an Xvfb and a session bus of its own (see the script); the
+# X11 script tests use it too.
 set(SITE_PRESENCE_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/window/with-xvfb.sh)
 
 function(site_presence_add_test)
@@ -46,26 +51,24 @@ function(site_presence_add_test)
                             "'${TEST_PLATFORM}'")
     endif()
     if(TEST_GTEST)
-        # gtest_discover_tests hands its properties on through a script, in which a list of
-        # more than one variable would come apart.
-        list(LENGTH environment variables)
-        if(TEST_PLATFORM STREQUAL "xvfb" OR variables GREATER 1)
+        if(TEST_PLATFORM STREQUAL "xvfb" OR environment)
             message(FATAL_ERROR "site_presence_add_test: a GoogleTest binary runs without Xvfb "
-                                "and with one ENVIRONMENT variable at most")
+                                "and without ENVIRONMENT")
+        endif()
+        # gtest_discover_tests runs the binary, to list its cases and then each case, through
+        # the target's emulator; on a native build that is the clean session.
+        if(NOT CMAKE_CROSSCOMPILING)
+            set_target_properties(${target} PROPERTIES
+                CROSSCOMPILING_EMULATOR ${SITE_PRESENCE_CLEAN_SESSION})
         endif()
         set(properties "")
-        if(environment)
-            list(APPEND properties ENVIRONMENT ${environment})
-        endif()
         if(TEST_TIMEOUT)
             list(APPEND properties TIMEOUT ${TEST_TIMEOUT})
         endif()
         gtest_discover_tests(${target} NO_PRETTY_VALUES PROPERTIES ${properties})
     else()
-        add_test(NAME ${TEST_NAME} COMMAND ${command})
-        if(environment)
-            set_tests_properties(${TEST_NAME} PROPERTIES ENVIRONMENT "${environment}")
-        endif()
+        add_test(NAME ${TEST_NAME}
+                 COMMAND ${SITE_PRESENCE_CLEAN_SESSION} ${environment} ${command})
         if(TEST_TIMEOUT)
             set_tests_properties(${TEST_NAME} PROPERTIES TIMEOUT ${TEST_TIMEOUT})
         endif()

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Runs a command under its own Xvfb X server: picks a free display, exports DISPLAY, and stops
-# the server when the command ends. Several of these can run side by side. With --wm, a window
-# manager (openbox, metacity or xfwm4) runs on the display first, as on a user's desktop.
+# Runs a command under its own Xvfb X server and D-Bus session bus, in a clean session
+# (tests/clean-session.sh, unless already inside one): picks a free display, exports DISPLAY and
+# DBUS_SESSION_BUS_ADDRESS, and stops the server and the bus when the command ends. Several of
+# these can run side by side. With --wm, a window manager (openbox, metacity or xfwm4) runs on the
+# display and the bus first, as on a user's desktop (xfwm4 keeps its settings in Xfconf, which
+# it reaches on the session bus).
 #   with-xvfb.sh [--wm <window manager>] <command> [arguments...]
 set -euo pipefail
+
+if [ -z "${SITE_PRESENCE_CLEAN_SESSION:-}" ] ||
+    [ "${XDG_RUNTIME_DIR:-}" != "$SITE_PRESENCE_CLEAN_SESSION/runtime" ]; then
+    exec "$(dirname "$0")/../clean-session.sh" "$0" "$@"
+fi
 
 window_manager=
 if [ "${1:-}" = --wm ]; then
@@ -20,8 +28,9 @@ if [ $# -eq 0 ]; then
 fi
 
 display_file=$(mktemp)
-runtime_dir=
+bus_file=$(mktemp)
 xvfb_pid=
+bus_pid=
 wm_pid=
 command_pid=
 cleanup() {
@@ -32,14 +41,14 @@ cleanup() {
         kill "$wm_pid" 2>/dev/null || true
         wait "$wm_pid" 2>/dev/null || true
     fi
+    if [ -n "$bus_pid" ]; then
+        kill "$bus_pid" 2>/dev/null || true
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
     fi
-    rm -f "$display_file"
-    if [ -n "$runtime_dir" ]; then
-        rm -rf "$runtime_dir"
-    fi
+    rm -f "$display_file" "$bus_file"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
@@ -58,14 +67,14 @@ done
 [ -s "$display_file" ] || { echo "Xvfb gave no display in time" >&2; exit 1; }
 
 export DISPLAY=":$(head -n1 "$display_file")"
-unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
-# Qt wants a private runtime directory; give it one when the session has none.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-    runtime_dir=$(mktemp -d)
-    chmod 700 "$runtime_dir"
-    export XDG_RUNTIME_DIR=$runtime_dir
-fi
+
+# The session bus, forked into the background: it prints its address, then its process id.
+dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 >"$bus_file" ||
+    { echo "the session bus did not start" >&2; exit 1; }
+{ read -r bus_address && read -r bus_pid; } <"$bus_file" ||
+    { echo "the session bus gave no address" >&2; exit 1; }
+export DBUS_SESSION_BUS_ADDRESS=$bus_address
 
 if [ -n "$window_manager" ]; then
     case "$window_manager" in

@@ -131,7 +131,12 @@ void FakeSearchEngines::forgetEarlierRuns() {
 }
 
 void FakeSearchEngines::stop(Role role) {
-    servers_.at(role).reset();
+    auto& server = servers_.at(role);
+    if (!server)
+        return;
+    const int port = server->port();
+    server.reset();
+    refusing_[role] = std::make_unique<RefusingPort>(port);
 }
 
 bool FakeSearchEngines::waitUntilAnswered(std::chrono::milliseconds limit) const {

@@ -54,7 +54,8 @@ class FakeSearchEngines {
     // faults and the PageRank text stay as set).
     void forgetEarlierRuns();
 
-    // Stops the server of a role, so that its connections are refused.
+    // Stops the server of a role, so that its connections are refused; its port stays held, so
+    // that no server of a test running beside this one can take it and get the role's requests.
     void stop(engine::Role role);
 
     // Waits until every connection accepted so far has been answered and closed, at most
@@ -73,6 +74,7 @@ class FakeSearchEngines {
     std::array<Fault, engine::kRowCount> faults_{};
     std::array<std::string, engine::kRowCount> redirects_{};
     std::map<engine::Role, std::unique_ptr<RawSocketServer>> servers_;
+    std::map<engine::Role, std::unique_ptr<RefusingPort>> refusing_;
 };
 
 // Percent-decoding of a URL piece.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace test_support {
@@ -34,6 +35,10 @@ int listenOnLoopback(int& port, int backlog = 16) {
         ::close(fd);
         throw std::runtime_error("could not listen on 127.0.0.1");
     }
+    // Set after the bind, so that the port picked was nobody's. The connections accepted inherit
+    // it, so that once the server stops, a RefusingPort can hold the port while they still close.
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     port = ntohs(address.sin_port);
     return fd;
 }
@@ -182,17 +187,22 @@ void waitForPeerClose(int socket, std::chrono::milliseconds limit) {
     }
 }
 
-RefusingPort::RefusingPort() {
+RefusingPort::RefusingPort(int port) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A stopped server's connections may still be closing on the port (see listenOnLoopback).
+    const int reuse = 1;
+    if (fd_ >= 0 && port != 0)
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
     socklen_t length = sizeof address;
     if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (fd_ >= 0)
             ::close(fd_);
-        throw std::runtime_error("could not bind a socket on 127.0.0.1");
+        throw std::runtime_error("could not bind a socket on 127.0.0.1:" + std::to_string(port));
     }
     port_ = ntohs(address.sin_port);
 }

@@ -93,9 +93,10 @@ void waitForPeerClose(int socket, std::chrono::milliseconds limit = std::chrono:
 
 // A port on 127.0.0.1 that refuses connections for as long as this object lives: the socket is
 // bound but never listens, so no other server (a test running beside this one) can take the port.
+// `port` 0 lets the system pick a free one; another is taken over from a server just stopped.
 class RefusingPort {
   public:
-    RefusingPort();
+    explicit RefusingPort(int port = 0);
     ~RefusingPort();
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
