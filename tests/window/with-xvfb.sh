@@ -23,6 +23,8 @@ display_file=$(mktemp)
 runtime_dir=
 xvfb_pid=
 wm_pid=
+bus_pid=
+bus_file=
 command_pid=
 cleanup() {
     if [ -n "$command_pid" ]; then
@@ -31,6 +33,12 @@ cleanup() {
     if [ -n "$wm_pid" ]; then
         kill "$wm_pid" 2>/dev/null || true
         wait "$wm_pid" 2>/dev/null || true
+    fi
+    if [ -n "$bus_pid" ]; then
+        kill "$bus_pid" 2>/dev/null || true
+    fi
+    if [ -n "$bus_file" ]; then
+        rm -f "$bus_file" "$bus_file.pid"
     fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
@@ -70,7 +78,16 @@ fi
 if [ -n "$window_manager" ]; then
     case "$window_manager" in
         # No compositor: Xvfb has no GL, and screenshots should show the windows themselves.
-        xfwm4) xfwm4 --compositor=off >/dev/null 2>&1 & ;;
+        # xfwm4 reads its settings through xfconf, which needs a session bus: a private one for
+        # xfwm4 alone, ended with the display; its services (xfconfd) end with it.
+        xfwm4)
+            bus_file=$(mktemp)
+            dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+                3>"$bus_file" 4>"$bus_file.pid"
+            bus_pid=$(cat "$bus_file.pid")
+            DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$bus_file") NO_AT_BRIDGE=1 \
+                xfwm4 --compositor=off >/dev/null 2>&1 &
+            ;;
         *) "$window_manager" >/dev/null 2>&1 & ;;
     esac
     wm_pid=$!
