@@ -10,7 +10,8 @@
 # executable that an earlier call built is run again, for a second test under another ENVIRONMENT.
 # PLATFORM is where a window test draws: offscreen sets QT_QPA_PLATFORM to the value given
 # ("offscreen" or "offscreen:configfile=..."); xvfb runs the test under with-xvfb.sh, on an X
-# server of its own.
+# server of its own. On Windows a window test draws on the system's own platform, the one that
+# the static Qt holds, and the caller supplies the desktop (under Wine, an X server).
 
 # Runs a command on an Xvfb of its own (see the script); the X11 script tests use it too.
 set(SITE_PRESENCE_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/window/with-xvfb.sh)
@@ -37,7 +38,9 @@ function(site_presence_add_test)
 
     set(environment ${TEST_ENVIRONMENT})
     set(command $<TARGET_FILE:${target}>)
-    if(TEST_PLATFORM MATCHES "^offscreen")
+    if(WIN32 AND TEST_PLATFORM MATCHES "^offscreen")
+        # Nothing to set.
+    elseif(TEST_PLATFORM MATCHES "^offscreen")
         list(APPEND environment QT_QPA_PLATFORM=${TEST_PLATFORM})
     elseif(TEST_PLATFORM STREQUAL "xvfb")
         set(command ${SITE_PRESENCE_WITH_XVFB} ${command})
