@@ -1,12 +1,8 @@
 #include "tests/engine/support/local_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <stdexcept>
+
+#include "tests/engine/support/socket_calls.h"
 
 namespace test_support {
 
@@ -14,27 +10,6 @@ namespace {
 
 constexpr auto kStartLimit = std::chrono::seconds(5);
 constexpr int kPollStepMs = 20;
-
-// A listening TCP socket on 127.0.0.1 at a free port.
-int listenOnLoopback(int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        throw std::runtime_error("socket() failed");
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, 16) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
-        throw std::runtime_error("could not listen on 127.0.0.1");
-    }
-    port = ntohs(address.sin_port);
-    return fd;
-}
 
 std::string loopbackHost(int port) {
     return "127.0.0.1:" + std::to_string(port);
@@ -99,14 +74,14 @@ std::string LocalHttpServer::url(std::string_view target) const {
 }
 
 RawSocketServer::RawSocketServer(Serve serve) : serve_(std::move(serve)) {
-    listener_ = listenOnLoopback(port_);
+    listener_ = sockets::bindOnLoopback(port_, true);
     thread_ = std::thread([this] { acceptLoop(); });
 }
 
 RawSocketServer::~RawSocketServer() {
     stopping_ = true;
     thread_.join();
-    ::close(listener_);
+    sockets::closeSocket(listener_);
 }
 
 std::string RawSocketServer::host() const {
@@ -119,17 +94,16 @@ std::string RawSocketServer::url(std::string_view target) const {
 
 void RawSocketServer::acceptLoop() {
     while (!stopping_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, kPollStepMs) <= 0) {
+        if (!sockets::waitReadable(listener_, kPollStepMs)) {
             continue;
         }
-        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = sockets::acceptConnection(listener_);
         if (connection < 0) {
             continue;
         }
         ++connections_;
         serve_(connection);
-        ::close(connection);
+        sockets::closeSocket(connection);
         ++closed_;
     }
 }
@@ -141,11 +115,10 @@ std::string readRequestHead(int socket, std::chrono::milliseconds limit) {
     while (head.find("\r\n\r\n") == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        pollfd waiting{socket, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) {
+        if (left.count() <= 0 || !sockets::waitReadable(socket, static_cast<int>(left.count()))) {
             return {};
         }
-        const ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+        const long got = sockets::receiveSome(socket, buffer, sizeof buffer);
         if (got <= 0) {
             return {};
         }
@@ -156,7 +129,7 @@ std::string readRequestHead(int socket, std::chrono::milliseconds limit) {
 
 void writeAll(int socket, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const long sent = sockets::sendSome(socket, bytes.data(), bytes.size());
         if (sent <= 0) {
             return;  // the peer has gone; the test sees that on the client side
         }
@@ -165,38 +138,26 @@ void writeAll(int socket, std::string_view bytes) {
 }
 
 void resetOnClose(int socket) {
-    const linger abortive{1, 0};
-    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    sockets::closeWithReset(socket);
 }
 
 void waitForPeerClose(int socket, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char buffer[4096];
     while (std::chrono::steady_clock::now() < deadline) {
-        pollfd waiting{socket, POLLIN, 0};
-        if (::poll(&waiting, 1, kPollStepMs) > 0 && ::recv(socket, buffer, sizeof buffer, 0) <= 0) {
+        if (sockets::waitReadable(socket, kPollStepMs) &&
+            sockets::receiveSome(socket, buffer, sizeof buffer) <= 0) {
             return;
         }
     }
 }
 
 RefusingPort::RefusingPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        throw std::runtime_error("could not bind a socket on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
+    fd_ = sockets::bindOnLoopback(port_, false);
 }
 
 RefusingPort::~RefusingPort() {
-    ::close(fd_);
+    sockets::closeSocket(fd_);
 }
 
 }  // namespace test_support

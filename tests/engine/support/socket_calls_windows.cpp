@@ -1,0 +1,85 @@
+#include <winsock2.h>
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+#include "tests/engine/support/socket_calls.h"
+
+namespace test_support::sockets {
+
+namespace {
+
+SOCKET handleOf(int socket) {
+    return static_cast<SOCKET>(socket);
+}
+
+void startWinsockOnce() {
+    static const int started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data);
+    }();
+    if (started != 0) {
+        throw std::runtime_error("WSAStartup failed");
+    }
+}
+
+int clampedSize(std::size_t size) {
+    return static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+}
+
+}  // namespace
+
+int bindOnLoopback(int& port, bool listening) {
+    startWinsockOnce();
+    // Winsock's handles are not inherited by processes started meanwhile unless asked for.
+    const SOCKET handle = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                                       WSA_FLAG_NO_HANDLE_INHERIT);
+    if (handle == INVALID_SOCKET) {
+        throw std::runtime_error("socket() failed");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    int length = sizeof address;
+    if (::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        (listening && ::listen(handle, 16) != 0) ||
+        ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::closesocket(handle);
+        throw std::runtime_error("could not bind a socket on 127.0.0.1");
+    }
+    port = ntohs(address.sin_port);
+    return static_cast<int>(handle);
+}
+
+void closeSocket(int socket) {
+    ::closesocket(handleOf(socket));
+}
+
+bool waitReadable(int socket, int timeoutMs) {
+    WSAPOLLFD waiting{handleOf(socket), POLLRDNORM, 0};
+    return ::WSAPoll(&waiting, 1, timeoutMs) > 0;
+}
+
+int acceptConnection(int listener) {
+    const SOCKET connection = ::accept(handleOf(listener), nullptr, nullptr);
+    return connection == INVALID_SOCKET ? -1 : static_cast<int>(connection);
+}
+
+long receiveSome(int socket, char* buffer, std::size_t size) {
+    return ::recv(handleOf(socket), buffer, clampedSize(size), 0);
+}
+
+long sendSome(int socket, const char* bytes, std::size_t size) {
+    // Winsock raises no signal for a peer that has gone.
+    return ::send(handleOf(socket), bytes, clampedSize(size), 0);
+}
+
+void closeWithReset(int socket) {
+    const linger abortive{1, 0};
+    ::setsockopt(handleOf(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive),
+                 sizeof abortive);
+}
+
+}  // namespace test_support::sockets
