@@ -118,7 +118,7 @@ for source in "${sources[@]}"; do
     v=$(dpkg-query -W -f='${db:Status-Status} ${source:Version}' "${binary_of[$source]}" 2>/dev/null |
         sed -n 's/^installed //p')
     if [ -z "$v" ]; then
-        v=$(apt-get source --print-uris "$source" 2>/dev/null | sed -n "s/^'[^']*' ${source}_\(.*\)\.dsc .*/\1/p")
+        v=$(apt-get source --only-source --print-uris "$source" 2>/dev/null | sed -n "s/^'[^']*' ${source}_\(.*\)\.dsc .*/\1/p")
     fi
     [ -n "$v" ] || { say "no source package $source in the apt sources"; exit 1; }
     version[$source]=$v
@@ -196,7 +196,7 @@ unpack() {
     downloads=$cache_root/sources/${source}_${v#*:}
     if ! ls "$downloads"/*.dsc >/dev/null 2>&1; then
         mkdir -p "$downloads.tmp"
-        (cd "$downloads.tmp" && apt-get source --download-only -qq "$source=$v") > "$logs/$source-download.log" 2>&1 || {
+        (cd "$downloads.tmp" && apt-get source --only-source --download-only -qq "$source=$v") > "$logs/$source-download.log" 2>&1 || {
             say "downloading $source $v failed:"; cat "$logs/$source-download.log" >&2; exit 1; }
         rm -rf "$downloads" && mv "$downloads.tmp" "$downloads"
     fi
@@ -256,6 +256,12 @@ build_libraries() {
     done
     cp -r "$work/src/brotli/c/include/brotli" "$stage/include/"
 
+    # A static link names a library before the ones it needs: brotlidec before brotlicommon.
+    # shellcheck disable=SC2016
+    sed -i 's/^set(BROTLI_LIBRARIES ${BROTLICOMMON_LIBRARY} ${BROTLIDEC_LIBRARY})$/set(BROTLI_LIBRARIES ${BROTLIDEC_LIBRARY} ${BROTLICOMMON_LIBRARY})/' \
+        "$work/src/curl/CMake/FindBrotli.cmake"
+    # shellcheck disable=SC2016
+    grep -q '^set(BROTLI_LIBRARIES ${BROTLIDEC_LIBRARY} ' "$work/src/curl/CMake/FindBrotli.cmake"
     cmake_build curl "$work/src/curl" \
         -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DPICKY_COMPILER=OFF \
         -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_WINDOWS_SSPI=ON \
@@ -267,7 +273,8 @@ build_libraries() {
     cmake_build lz4 "$work/src/lz4/build/cmake" \
         -DLZ4_BUILD_CLI=OFF -DLZ4_BUILD_LEGACY_LZ4C=OFF -DBUILD_STATIC_LIBS=ON
     cmake_build googletest "$work/src/googletest" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
-    cmake_build benchmark "$work/src/benchmark" \
+    # Debian's benchmark source reads no version from git: it is given.
+    cmake_build benchmark "$work/src/benchmark" -DGIT_VERSION="${version[benchmark]%%-*}" \
         -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
         -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF
     # cpp-httplib (the tests' local HTTP server): split into a header and a compiled source and
@@ -311,7 +318,7 @@ for pc in "$stage"/lib/pkgconfig/*.pc; do
             for (i = 1; i <= n; i++) {
                 l = line[i]
                 if (l ~ /^Requires:/ && req_private != "") l = l (l ~ /: *$/ ? "" : ",") req_private
-                if (l ~ /^Libs:/) l = l libs_private
+                if (l ~ /^Libs:/ && index(l, libs_private) == 0) l = l libs_private
                 print l
                 if (l ~ /^Version:/ && !has_requires && req_private != "") print "Requires:" req_private
             }
