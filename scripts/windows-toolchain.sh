@@ -290,7 +290,7 @@ Name: cpp-httplib
 Description: A C++ HTTP/HTTPS server and client library
 Version: ${version[cpp-httplib]%%+*}
 Requires.private: zlib, libbrotlicommon, libbrotlidec, libbrotlienc
-Libs: -L\${libdir} -lcpp-httplib
+Libs: -L\${libdir} -lhttplib
 Libs.private: -lws2_32 -lcrypt32
 Cflags: -I\${includedir} -DCPPHTTPLIB_ZLIB_SUPPORT -DCPPHTTPLIB_BROTLI_SUPPORT
 EOF
