@@ -325,6 +325,9 @@ for pc in "$stage"/lib/pkgconfig/*.pc; do
         }' "$pc" > "$pc.new"
     mv "$pc.new" "$pc"
 done
+# curl's CMake project leaves the static library's define out of its pkg-config file.
+grep -q '^Cflags:.*-DCURL_STATICLIB' "$stage/lib/pkgconfig/libcurl.pc" ||
+    sed -i 's/^Cflags:.*/& -DCURL_STATICLIB/' "$stage/lib/pkgconfig/libcurl.pc"
 
 # Paths inside the prefix's text files name the final place, not the staging one.
 grep -rlIF "$stage" "$stage" | while IFS= read -r file; do
