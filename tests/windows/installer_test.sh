@@ -2,10 +2,12 @@
 # The Windows installer under Wine, in a fresh prefix on a private Xvfb under openbox: its first
 # page in Chinese, a silent install (files, Start menu entry, the entry in the installed programs),
 # then a silent uninstall that leaves no file, folder, shortcut or registry key behind.
-#   installer_test.sh [--publisher NAME] [--screenshot FILE] EXE INSTALLER
+#   installer_test.sh [--publisher NAME] [--signed-by CERT] [--screenshot FILE] EXE INSTALLER
 # EXE is the program the installer was made from; the version and the names it must show are the
 # project's (CMakeLists.txt, the desktop entry, cmake/Package.cmake); --publisher names the
-# company the build was given (SITE_PRESENCE_COMPANY_NAME), --screenshot keeps the first page's.
+# company the build was given (SITE_PRESENCE_COMPANY_NAME); with --signed-by, the installer, the
+# program and the uninstaller must carry signatures that CERT (PEM) vouches for; --screenshot
+# keeps a picture of the first page.
 # Wine exits 0 whatever a Windows program does, so every check looks at what the run left.
 set -uo pipefail
 
@@ -20,15 +22,17 @@ fi
 
 publisher=
 screenshot_keep=
+signer=
 while [ $# -gt 2 ]; do
     case "$1" in
         --publisher) publisher=$2; shift 2 ;;
-        --screenshot) screenshot_keep=$2; shift 2 ;;
+        --screenshot) screenshot_keep=$(realpath "$2"); shift 2 ;;
+        --signed-by) signer=$(realpath "$2"); shift 2 ;;
         *) break ;;
     esac
 done
 if [ $# -ne 2 ]; then
-    echo "usage: $0 [--publisher NAME] [--screenshot FILE] EXE INSTALLER" >&2
+    echo "usage: $0 [--publisher NAME] [--signed-by CERT] [--screenshot FILE] EXE INSTALLER" >&2
     exit 2
 fi
 exe=$(realpath "$1")
@@ -177,6 +181,14 @@ check "the Start menu entry starts the installed program" \
 start_menu_new=$(comm -13 <(grep '^file ' "$work/before") <(cd "$drive_c" && find . -mindepth 1 -printf 'file %P\n' | sort) |
     grep -c 'Start Menu')
 check "nothing else in the Start menu (new entries: $start_menu_new)" test "$start_menu_new" -eq 1
+if [ -n "$signer" ]; then
+    signer_name=$(openssl x509 -noout -subject -nameopt oneline -in "$signer" | sed 's/^subject=//')
+    for signed in "$installer" "$program_dir/site-presence.exe" "$program_dir/uninstall.exe"; do
+        check "$(basename "$signed") carries a valid signature by $signer_name" \
+            sh -c 'osslsigncode verify -CAfile "$1" -in "$2" 2>&1 | grep -q "^Signature verification: ok"' \
+            sh "$signer" "$signed"
+    done
+fi
 
 # The key's values, read through Wine's own registry tool; its export is UTF-16.
 wine reg export "$uninstall_key" "C:\\uninstall-key.reg" /y >/dev/null 2>&1
@@ -186,8 +198,7 @@ settle
 value() { printf '%s\n' "$key_text" | sed -n "s/^\"$1\"=//p"; }
 sz() { printf '"%s"' "$(printf '%s' "$1" | sed 's/\\/\\\\/g; s/"/\\"/g')"; }
 dword() { printf 'dword:%08x' "$1"; }
-size_kib=$(( ($(stat -c %s "$program_dir/site-presence.exe") + $(stat -c %s "$program_dir/uninstall.exe") \
-              + $(stat -c %s "$program_dir/copyright.txt") + 1023) / 1024 ))
+size_kib=$(( ($(cat "$program_dir"/{site-presence.exe,uninstall.exe,copyright.txt} 2>/dev/null | wc -c) + 1023) / 1024 ))
 install_dir='C:\Program Files\Site Presence'
 for pair in "DisplayName=$(sz "$display_name")" "DisplayVersion=$(sz "$version")" \
             "Publisher=$(sz "$publisher")" "DisplayIcon=$(sz "$install_dir\\site-presence.exe")" \
@@ -199,6 +210,11 @@ for pair in "DisplayName=$(sz "$display_name")" "DisplayVersion=$(sz "$version")
     name=${pair%%=*}
     check "installed programs: $name = ${pair#*=}" test "$(value "$name")" = "${pair#*=}"
 done
+
+if [ ! -f "$program_dir/uninstall.exe" ]; then
+    check "an installed uninstaller to run" false
+    finish
+fi
 
 # --- Silent uninstall. The uninstaller copies itself to the temporary folder, starts the copy
 # and returns at once; the copy does the work. wineserver -w waits for it.
