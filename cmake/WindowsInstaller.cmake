@@ -5,6 +5,9 @@
 # after cmake/Package.cmake and the program's target; `cmake --build . --target installer` builds
 # it. Its version is project(VERSION); its names are the package's and the desktop entry's.
 include_guard(GLOBAL)
+if(NOT DEFINED CPACK_PACKAGE_VENDOR)
+    message(FATAL_ERROR "Include cmake/Package.cmake before cmake/WindowsInstaller.cmake")
+endif()
 
 set(SITE_PRESENCE_COMPANY_NAME "${CPACK_PACKAGE_VENDOR}" CACHE STRING
     "The publisher named in the Windows files' version resources and in the installed programs")
@@ -12,14 +15,18 @@ set(SITE_PRESENCE_SIGN_COMMAND "" CACHE STRING
     "A command that signs the Windows file whose path it is given as its last argument, in place \
 (packaging/windows/sign-file.sh with the publisher's certificate); empty: nothing is signed")
 
-# A value as an NSIS string literal holds it: $ and " escaped.
+# A value as an NSIS string literal holds it: $ and " escaped. The version resource's texts are
+# taken as they stand but for the quote: NAME_VERBATIM.
 function(_site_presence_nsis_quote out value)
+    string(REPLACE "\"" "$\\\"" verbatim "${value}")
+    set(${out}_VERBATIM "${verbatim}" PARENT_SCOPE)
     string(REPLACE "$" "$$" value "${value}")
     string(REPLACE "\"" "$\\\"" value "${value}")
     set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
-# The value of KEY in the desktop entry, so that Windows names the program as the desktop does.
+# The value of KEY in the desktop entry, so that Windows names the program as the desktop does:
+# the product's name, and in Chinese for what the user sees (Start menu, installed programs).
 function(_site_presence_desktop_entry_value out key)
     file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/site-presence.desktop lines ENCODING UTF-8)
     foreach(line IN LISTS lines)
@@ -55,11 +62,12 @@ function(site_presence_add_windows_installer target)
     endforeach()
     list(JOIN quad "." SITE_PRESENCE_VERSION_QUAD)
 
+    _site_presence_desktop_entry_value(product_name "Name")
     _site_presence_desktop_entry_value(display_name "Name[zh_CN]")
     _site_presence_desktop_entry_value(comment "Comment[zh_CN]")
     # The licence text beside the program, as the Debian package carries it.
     configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${out}/copyright.txt @ONLY)
-    foreach(pair "PRODUCT_NAME;Site Presence" "DISPLAY_NAME;${display_name}"
+    foreach(pair "PRODUCT_NAME;${product_name}" "DISPLAY_NAME;${display_name}"
                  "SHORTCUT_COMMENT;${comment}" "COMPANY_NAME;${SITE_PRESENCE_COMPANY_NAME}"
                  "HOMEPAGE;${SITE_PRESENCE_HOMEPAGE}" "APP_ID;${SITE_PRESENCE_APP_ID}"
                  "OUTFILE;${installer}" "OUTFILE_NAME;${installer_name}"

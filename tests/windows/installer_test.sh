@@ -35,11 +35,15 @@ if [ $# -ne 2 ]; then
     echo "usage: $0 [--publisher NAME] [--signed-by CERT] [--screenshot FILE] EXE INSTALLER" >&2
     exit 2
 fi
+for file in "$1" "$2"; do
+    [ -f "$file" ] || { echo "$0: no file $file" >&2; exit 2; }
+done
 exe=$(realpath "$1")
 installer=$(realpath "$2")
 
 # The expected names and version, from where the project keeps them.
 version=$(sed -nE 's/^project\([^)]*VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
+product_name=$(sed -n 's/^Name=//p' "$root/packaging/site-presence.desktop")
 display_name=$(sed -n 's/^Name\[zh_CN\]=//p' "$root/packaging/site-presence.desktop")
 if [ -z "$publisher" ]; then
     publisher=$(sed -nE 's/^set\(SITE_PRESENCE_CONTACT_NAME "(.*)"\)$/\1/p' "$root/cmake/Package.cmake")
@@ -83,7 +87,7 @@ finish() {
 }
 
 drive_c=$WINEPREFIX/drive_c
-program_dir="$drive_c/Program Files/Site Presence"
+program_dir="$drive_c/Program Files/$product_name"
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$display_name.lnk"
 uninstall_key="HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$app_id"
 
@@ -137,7 +141,7 @@ if at >= 0:
         end += 2
     print(data[at:end].decode("utf-16-le"))' "$installer" "$1"
 }
-for pair in "ProductName=Site Presence" "FileVersion=$version" "ProductVersion=$version" \
+for pair in "ProductName=$product_name" "FileVersion=$version" "ProductVersion=$version" \
             "CompanyName=$publisher" "FileDescription=$display_name 安装程序"; do
     check "the installer's version resource: ${pair%%=*} \"${pair#*=}\"" \
         test "$(resource_value "${pair%%=*}")" = "${pair#*=}"
@@ -177,7 +181,7 @@ check "/S installs the uninstaller" test -s "$program_dir/uninstall.exe"
 check "/S installs the licence text" grep -q "^License: Expat" "$program_dir/copyright.txt"
 check "one Start menu entry \"$display_name\"" test -s "$shortcut"
 check "the Start menu entry starts the installed program" \
-    sh -c 'strings -el "$1" | grep -qiF "C:\\Program Files\\Site Presence\\site-presence.exe"' sh "$shortcut"
+    sh -c 'strings -el "$1" | grep -qiF "$2"' sh "$shortcut" "C:\\Program Files\\$product_name\\site-presence.exe"
 start_menu_new=$(comm -13 <(grep '^file ' "$work/before") <(cd "$drive_c" && find . -mindepth 1 -printf 'file %P\n' | sort) |
     grep -c 'Start Menu')
 check "nothing else in the Start menu (new entries: $start_menu_new)" test "$start_menu_new" -eq 1
@@ -199,7 +203,7 @@ value() { printf '%s\n' "$key_text" | sed -n "s/^\"$1\"=//p"; }
 sz() { printf '"%s"' "$(printf '%s' "$1" | sed 's/\\/\\\\/g; s/"/\\"/g')"; }
 dword() { printf 'dword:%08x' "$1"; }
 size_kib=$(( ($(cat "$program_dir"/{site-presence.exe,uninstall.exe,copyright.txt} 2>/dev/null | wc -c) + 1023) / 1024 ))
-install_dir='C:\Program Files\Site Presence'
+install_dir="C:\\Program Files\\$product_name"
 for pair in "DisplayName=$(sz "$display_name")" "DisplayVersion=$(sz "$version")" \
             "Publisher=$(sz "$publisher")" "DisplayIcon=$(sz "$install_dir\\site-presence.exe")" \
             "EstimatedSize=$(dword "$size_kib")" \
