@@ -66,6 +66,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 
 passed=0
 failed=0
@@ -137,7 +138,7 @@ if at >= 0:
     while data[at:at + 2] == b"\0\0":
         at += 2
     end = at
-    while data[end:end + 2] != b"\0\0":
+    while end < len(data) and data[end:end + 2] != b"\0\0":
         end += 2
     print(data[at:end].decode("utf-16-le"))' "$installer" "$1"
 }
@@ -156,9 +157,13 @@ if [ -n "$window" ]; then
     sleep 1 # the page's controls paint after the window maps
     import -window root "$work/first-page.png"
     [ -n "$screenshot_keep" ] && cp "$work/first-page.png" "$screenshot_keep"
-    # Escape is Cancel; the Modern UI asks whether to quit, and Enter confirms.
+    # Escape is Cancel; the Modern UI asks whether to quit, in a box of the same title, and Enter
+    # confirms.
     xdotool windowactivate --sync "$window" key --clearmodifiers Escape 2>/dev/null
-    sleep 1
+    for _ in $(seq 100); do
+        [ "$(xdotool search --onlyvisible --name "^$page_title\$" 2>/dev/null | wc -l)" -ge 2 ] && break
+        sleep 0.1
+    done
     xdotool key --clearmodifiers Return 2>/dev/null
     for _ in $(seq 100); do
         kill -0 "$installer_pid" 2>/dev/null || break
