@@ -6,4 +6,4 @@ LangString NeedsAdmin ${LANG_SIMPCHINESE} \
 LangString UnNeedsAdmin ${LANG_SIMPCHINESE} \
     "卸载 $(^Name) 需要管理员权限。$\r$\n请在“设置”的“应用”中卸载，或以管理员身份运行卸载程序。"
 LangString ProgramRunning ${LANG_SIMPCHINESE} \
-    "$(^Name) 正在运行，无法删除。$\r$\n请先关闭它，然后重试。"
+    "$(^Name) 正在运行。$\r$\n请先关闭它，然后重试。"
