@@ -1,9 +1,10 @@
 # The Windows installer, site-presence-setup-VERSION.exe in the build folder, made by NSIS's
 # makensis from packaging/windows/installer.nsi.in:
 #   include(cmake/WindowsInstaller.cmake)
-#   site_presence_add_windows_installer(site-presence)
+#   site_presence_add_windows_installer(site-presence [ICON file.ico])
 # after cmake/Package.cmake and the program's target; `cmake --build . --target installer` builds
-# it. Its version is project(VERSION); its names are the package's and the desktop entry's.
+# it. ICON, the installer's and the uninstaller's icon, is best the program's own icon with all
+# its sizes; assets/app-icon.ico without it. Its version is project(VERSION); its names are the package's and the desktop entry's.
 include_guard(GLOBAL)
 if(NOT DEFINED CPACK_PACKAGE_VENDOR)
     message(FATAL_ERROR "Include cmake/Package.cmake before cmake/WindowsInstaller.cmake")
@@ -42,6 +43,10 @@ function(_site_presence_desktop_entry_value out key)
 endfunction()
 
 function(site_presence_add_windows_installer target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "ICON" "")
+    if(NOT arg_ICON)
+        set(arg_ICON ${PROJECT_SOURCE_DIR}/assets/app-icon.ico)
+    endif()
     find_program(SITE_PRESENCE_MAKENSIS makensis)
     if(NOT SITE_PRESENCE_MAKENSIS)
         message(FATAL_ERROR "The Windows installer needs NSIS: apt-get install nsis")
@@ -71,7 +76,7 @@ function(site_presence_add_windows_installer target)
                  "SHORTCUT_COMMENT;${comment}" "COMPANY_NAME;${SITE_PRESENCE_COMPANY_NAME}"
                  "HOMEPAGE;${SITE_PRESENCE_HOMEPAGE}" "APP_ID;${SITE_PRESENCE_APP_ID}"
                  "OUTFILE;${installer}" "OUTFILE_NAME;${installer_name}"
-                 "ICON;${PROJECT_SOURCE_DIR}/assets/app-icon.ico"
+                 "ICON;${arg_ICON}"
                  "TEXTS;${source}/texts-zh_CN.nsh" "LICENSE;${out}/copyright.txt")
         list(GET pair 0 key)
         list(GET pair 1 value)
@@ -95,7 +100,7 @@ function(site_presence_add_windows_installer target)
                        COMMAND ${SITE_PRESENCE_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8
                                -DSITE_PRESENCE_EXE=$<TARGET_FILE:${target}> ${out}/installer.nsi
                        DEPENDS ${target} ${out}/installer.nsi ${source}/texts-zh_CN.nsh
-                               ${out}/copyright.txt ${PROJECT_SOURCE_DIR}/assets/app-icon.ico
+                               ${out}/copyright.txt ${arg_ICON}
                        COMMENT "Packing ${installer_name}" VERBATIM)
     add_custom_target(installer DEPENDS ${installer})
 endfunction()
