@@ -52,7 +52,7 @@ app_id=$(sed -nE 's/^set\(SITE_PRESENCE_APP_ID (.*)\)$/\1/p' "$root/cmake/Packag
 homepage=$(sed -nE 's/^set\(SITE_PRESENCE_HOMEPAGE (.*)\)$/\1/p' "$root/cmake/Package.cmake")
 page_title="$display_name 安装"
 
-work=$(mktemp -d /tmp/installer-test.XXXXXX)
+work=$(mktemp -d -t installer-test.XXXXXX)
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export WINEPREFIX=$work/prefix WINEDEBUG=-all LANG=C.UTF-8
 # No menu entries, icons or file types in the (private) home from Wine's shell integration.
