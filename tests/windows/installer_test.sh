@@ -96,18 +96,9 @@ uninstall_key="HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\
 # when the last process of the prefix is gone.
 settle() { wineserver -w; }
 
-# What the prefix holds: every path under drive_c, and every registry key and value with Wine's
-# time stamps left out. One entry a line, sorted.
-snapshot() {
-    (cd "$drive_c" && find . -mindepth 1 -printf 'file %P\n')
-    for hive in system.reg user.reg userdef.reg; do
-        awk -v hive="$hive" '
-            /^\[/ { sub(/\][^\]]*$/, "]"); key = $0; print "key " hive " " key; next }
-            /^(#|;|WINE REGISTRY)/ || key == "" || $0 == "" { next }
-            { line = $0; while (line ~ /\\$/ && (getline more) > 0) { sub(/^ +/, "", more); line = substr(line, 1, length(line) - 1) more }
-              print "value " hive " " key " " line }' "$WINEPREFIX/$hive"
-    done
-}
+# shellcheck source=prefix_snapshot.sh
+source "$here/prefix_snapshot.sh"
+snapshot() { prefix_snapshot; }
 
 # --- A fresh prefix, with crashes reported rather than held in Wine's debugger.
 wine wineboot -i >/dev/null 2>&1
