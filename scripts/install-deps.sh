@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for one purpose: "run" (build and start the
-# program) or "test" (build and run every test). Does nothing when all are there.
+# program), "test" (build and run every test) or "windows" (the Windows build and its tests under
+# Wine). Does nothing when all are there.
 set -euo pipefail
 
 run_packages=(
@@ -30,11 +31,23 @@ test_packages=(
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
     lintian appstream desktop-file-utils man-db   # the package's checkers
 )
+# The Windows build and its tests under Wine (./test-windows.sh); the cross compiler and the rest of
+# the toolchain's own needs scripts/windows-toolchain.sh installs itself.
+windows_packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix   # the cross compilers (posix threads)
+    binutils-mingw-w64-x86-64   # objdump: the DLLs the portable program imports
+    wine wine64                 # runs the tests, the installer and the program (64-bit only)
+    nsis                        # makensis, the installer
+    osslsigncode                # checks signatures, when a build is signed
+    xvfb xauth xdotool x11-utils imagemagick openbox   # the desktop the program is driven on
+    bc                          # the start-up benchmark's arithmetic
+)
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;
     test) wanted=("${test_packages[@]}") ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    windows) wanted=("${windows_packages[@]}") ;;
+    *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
 esac
 
 missing=()
