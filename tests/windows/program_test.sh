@@ -195,8 +195,10 @@ drag() { # drag DX DY: from the title strip's point (330, 20)
     xdotool mousemove "$sx" "$sy" mousedown 1
     for step in 1 2 3 4 5 6 7 8 9 10; do
         xdotool mousemove $((sx + $1 * step / 10)) $((sy + $2 * step / 10))
-        sleep 0.05
+        sleep 0.1
     done
+    # The move loop follows the last motion before the release.
+    sleep 0.3
     xdotool mouseup 1
     sleep 0.7
     read -r x y _ _ <<<"$(window_geometry "$wid")"
@@ -205,9 +207,9 @@ old_x=$x old_y=$y
 drag -150 100
 check "a drag on the surface moves the window by (-150, +100) (from $old_x,$old_y to $x,$y)" \
     test "$((x - old_x)) $((y - old_y))" = "-150 100"
-# Dropped with 60 px (more than a tenth of 499) past the left edge, it is pulled back to 0.
-drag $((-x - 60)) 0
-check "dropped 60 px past the left edge, the snap pulls it back to x 0 (at $x,$y)" test "$x" -eq 0
+# Dropped with 120 px (a quarter) past the left edge, it is pulled back to 0.
+drag $((-x - 120)) 0
+check "dropped 120 px past the left edge, the snap pulls it back to x 0 (at $x,$y)" test "$x" -eq 0
 
 # "X" ends it at once, with status 0.
 click_in "$wid" 480 16
