@@ -87,7 +87,7 @@ deb_src_entries() {
             if (uri in debian) print "deb-src " options line
         }' "${list[@]}" | sed 's/^/# one-line: /'
 }
-if ! apt-cache showsrc --only-source qt6-base 2>/dev/null | grep -q '^Version:'; then
+if ! apt-cache showsrc --only-source qt6-base 2>/dev/null | grep '^Version:' >/dev/null; then
     entries=$(deb_src_entries)
     deb822_entries=$(printf '%s\n' "$entries" | grep -v '^# one-line: ' || true)
     oneline_entries=$(printf '%s\n' "$entries" | sed -n 's/^# one-line: //p')

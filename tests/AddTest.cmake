@@ -37,13 +37,15 @@ function(site_presence_add_test)
     endif()
 
     set(environment ${TEST_ENVIRONMENT})
-    set(command $<TARGET_FILE:${target}>)
+    # The target by its name: CTest runs its file, through the emulator (Wine) when
+    # cross-compiling.
+    set(command ${target})
     if(WIN32 AND TEST_PLATFORM MATCHES "^offscreen")
         # Nothing to set.
     elseif(TEST_PLATFORM MATCHES "^offscreen")
         list(APPEND environment QT_QPA_PLATFORM=${TEST_PLATFORM})
     elseif(TEST_PLATFORM STREQUAL "xvfb")
-        set(command ${SITE_PRESENCE_WITH_XVFB} ${command})
+        set(command ${SITE_PRESENCE_WITH_XVFB} $<TARGET_FILE:${target}>)
     elseif(TEST_PLATFORM)
         message(FATAL_ERROR "site_presence_add_test: PLATFORM is offscreen or xvfb, not "
                             "'${TEST_PLATFORM}'")

@@ -32,9 +32,9 @@ int clampedSize(std::size_t size) {
 
 int bindOnLoopback(int& port, bool listening) {
     startWinsockOnce();
-    // Winsock's handles are not inherited by processes started meanwhile unless asked for.
-    const SOCKET handle = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
-                                       WSA_FLAG_NO_HANDLE_INHERIT);
+    // Not inherited by processes started meanwhile, as SOCK_CLOEXEC on Debian.
+    const SOCKET handle =
+        ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
     if (handle == INVALID_SOCKET) {
         throw std::runtime_error("socket() failed");
     }

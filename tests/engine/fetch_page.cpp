@@ -1,0 +1,24 @@
+// One fetch through the engine's request layer, for the tests that drive it from outside: prints
+// "fetched <N> bytes" and exits 0, or "refused: <reason>" and exits 1.
+// Usage: fetch_page <url>
+#include <cstdio>
+#include <exception>
+
+#include "engine/internal/http_request.h"
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fetch_page <url>\n");
+        return 2;
+    }
+    try {
+        engine::HttpRequest request;
+        request.open("GET", argv[1], false);
+        request.send();
+        std::printf("fetched %zu bytes\n", request.responseBody().size());
+        return 0;
+    } catch (const std::exception& failure) {
+        std::printf("refused: %s\n", failure.what());
+        return 1;
+    }
+}
