@@ -36,6 +36,9 @@ bool isWhiteInk(QRgb pixel);
 // The bounding box of the pixels of `image` inside `area` for which `isInk` holds.
 QRect inkIn(const QImage& image, const QRect& area, bool (*isInk)(QRgb));
 
+// How far the lightest or darkest pixel of `area` lies from the colour most of it has, in grey.
+int contrastIn(const QImage& image, const QRect& area);
+
 int differingPixels(const QImage& a, const QImage& b, const QRect& area);
 
 }  // namespace window_test
