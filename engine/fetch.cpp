@@ -13,12 +13,21 @@ std::u16string getdata(const std::string& url, std::stop_token stop) {
 
 std::u16string getdataWithin(const std::string& url, const HttpLimits& limits,
                              std::stop_token stop) {
+    return fetchPageWithin(url, limits, std::move(stop)).text;
+}
+
+FetchedPage fetchPage(const std::string& url, std::stop_token stop) {
+    return fetchPageWithin(url, HttpLimits{}, std::move(stop));
+}
+
+FetchedPage fetchPageWithin(const std::string& url, const HttpLimits& limits,
+                            std::stop_token stop) {
     HttpRequest request(limits);
     request.open("GET", url, false);
     request.send(std::move(stop));
     // The body decoded with decodeCp936 and stripped with strStrip, done in one pass: the same
     // text without the decoded page in between.
-    return decodeCp936Stripped(request.responseBody());
+    return FetchedPage{decodeCp936Stripped(request.responseBody()), request.status()};
 }
 
 }  // namespace engine

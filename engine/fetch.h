@@ -7,12 +7,27 @@
 #include <stop_token>
 #include <string>
 
+#include "engine/failure_kinds.h"
+
 namespace engine {
 
-// A fetch that did not yield a whole response body; what() holds the transfer library's message.
+// A fetch that did not yield a whole response body; what() holds the transfer library's message,
+// kind() what went wrong (FailureKind::FetchFailed when nothing more is known).
 class FetchError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit FetchError(const std::string& message, FailureKind kind = FailureKind::FetchFailed)
+        : std::runtime_error(message), kind_(kind) {}
+    FailureKind kind() const { return kind_; }
+
+  private:
+    FailureKind kind_;
+};
+
+// A page as it came: its page text and the response's HTTP status (0 when not known). A status
+// other than 200 is no failure: its body is a page like any other.
+struct FetchedPage {
+    std::u16string text;
+    int httpStatus = 0;
 };
 
 // Bounds on one exchange, so that a silent or endless server cannot hold a fetch for ever.
@@ -31,5 +46,10 @@ std::u16string getdata(const std::string& url, std::stop_token stop = {});
 // getdata with other bounds than the default ones: for callers that must give up sooner.
 std::u16string getdataWithin(const std::string& url, const HttpLimits& limits,
                              std::stop_token stop = {});
+
+// getdata with the response's HTTP status beside the page text; the query run's fetch.
+FetchedPage fetchPage(const std::string& url, std::stop_token stop = {});
+FetchedPage fetchPageWithin(const std::string& url, const HttpLimits& limits,
+                            std::stop_token stop = {});
 
 }  // namespace engine

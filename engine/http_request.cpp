@@ -142,10 +142,14 @@ void HttpRequest::send(std::stop_token stop) {
         throw std::logic_error("HttpRequest::send before open");
     }
     body_.clear();
+    status_ = 0;
     bodyTooLarge_ = false;
     errorText_[0] = '\0';
     const CURLcode result = StoppableTransfer(handle_.get()).run(stop);
     if (result == CURLE_OK) {
+        long status = 0;
+        libcurl().easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+        status_ = static_cast<int>(status);
         return;
     }
     body_.clear();
@@ -153,10 +157,49 @@ void HttpRequest::send(std::stop_token stop) {
         throw FetchError("the fetch was stopped before its response had arrived");
     }
     if (bodyTooLarge_) {
-        throw FetchError("response body larger than " + std::to_string(limits_.maxBodyBytes) +
-                         " bytes");
+        throw FetchError(
+            "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
+            FailureKind::PageTooLarge);
     }
-    throw FetchError(errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result));
+    throw FetchError(errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result),
+                     kindOf(result));
+}
+
+FailureKind HttpRequest::kindOf(int result) const {
+    switch (static_cast<CURLcode>(result)) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return FailureKind::HostNotFound;
+        case CURLE_COULDNT_CONNECT:
+            return FailureKind::ConnectionRefused;
+        case CURLE_OPERATION_TIMEDOUT: {
+            // One code for both limits: a transfer that never had a connection ran out of the
+            // connect limit (or of the whole limit before it; either way no server answered).
+            curl_off_t connected = 0;
+            libcurl().easy_getinfo(handle_.get(), CURLINFO_CONNECT_TIME_T, &connected);
+            return connected == 0 ? FailureKind::ConnectTimeout : FailureKind::ExchangeTimeout;
+        }
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return FailureKind::ConnectionBroken;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return FailureKind::RedirectLoop;
+        case CURLE_UNSUPPORTED_PROTOCOL: {
+            // After a redirection this is a Location with a scheme other than http or https;
+            // before any, the server's first answer was no HTTP at all.
+            long redirects = 0;
+            libcurl().easy_getinfo(handle_.get(), CURLINFO_REDIRECT_COUNT, &redirects);
+            return redirects > 0 ? FailureKind::RedirectNotAllowed : FailureKind::FetchFailed;
+        }
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return FailureKind::CertificateNotTrusted;
+        default:
+            return FailureKind::FetchFailed;
+    }
 }
 
 std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t count, void* self) {

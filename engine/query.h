@@ -2,34 +2,69 @@
 // describes them.
 #pragma once
 
+#include <concepts>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "engine/failure_kinds.h"
 #include "engine/fetch.h"
 #include "engine/query_table.h"
 #include "engine/settings.h"
 
 namespace engine {
 
+// One result of a run: the label's text, and why it is empty (or, for the PageRank, why it is
+// "0"); no reason when the value was found.
 struct LabelValue {
     Label label;
     std::u16string text;
+    std::optional<FailureReason> reason = std::nullopt;
 };
 
-// Fetches one URL, as getdata does; gives up with an exception once `stop` is requested.
-using FetchFunction = std::function<std::u16string(const std::string& url, std::stop_token stop)>;
+// Fetches one URL, as fetchPage does: the page text with its HTTP status, or a FetchError that
+// says what went wrong; gives up with an exception once `stop` is requested. Made from either a
+// function that gives a FetchedPage or one that gives the page text alone, as getdata does (its
+// status then counts as unknown). An empty one throws std::bad_function_call when called.
+class FetchFunction {
+  public:
+    FetchFunction() = default;
+
+    template <typename Fetch>
+    requires std::is_invocable_r_v<FetchedPage, Fetch&, const std::string&, std::stop_token>
+    FetchFunction(Fetch fetch) : fetch_(std::move(fetch)) {}
+
+    template <typename Fetch>
+    requires(!std::is_invocable_r_v<FetchedPage, Fetch&, const std::string&, std::stop_token> &&
+             std::is_invocable_r_v<std::u16string, Fetch&, const std::string&, std::stop_token>)
+        FetchFunction(Fetch fetch)
+        : fetch_([fetch = std::move(fetch)](const std::string& url, std::stop_token stop) mutable {
+              return FetchedPage{fetch(url, std::move(stop)), 0};
+          }) {}
+
+    FetchedPage operator()(const std::string& url, std::stop_token stop) const {
+        return fetch_(url, std::move(stop));
+    }
+    explicit operator bool() const { return static_cast<bool>(fetch_); }
+
+  private:
+    std::function<FetchedPage(const std::string& url, std::stop_token stop)> fetch_;
+};
+
 // Receives each group of results as soon as its last row is done, in the order of kGroups: the
 // labels of its rows in fetch order, then the snapshot line's label in the group kSnapshotCut
 // names.
 using ResultSink = std::function<void(std::span<const LabelValue> group)>;
 
 // One whole query run for `domain`. Never throws: a failing fetch or sink leaves only its
-// own values empty and the run goes on. A stop requested on `stop` abandons the run: the fetch
-// under way is handed the stop, and no further fetch is made and no further group handed on.
+// own values empty and the run goes on; each empty value is handed on with the reason for it. A
+// stop requested on `stop` abandons the run: the fetch under way is handed the stop, and no further
+// fetch is made and no further group handed on.
 void runQuery(std::u16string_view domain, const Settings& settings, const ResultSink& sink,
-              const FetchFunction& fetch = getdata, std::stop_token stop = {});
+              const FetchFunction& fetch = fetchPage, std::stop_token stop = {});
 
 }  // namespace engine

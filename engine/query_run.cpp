@@ -1,9 +1,13 @@
 // The query run: the twelve rows fetched one after another and cut, the PageRank rule, and the
 // results handed on group by group, as the query table orders them. Every step stands alone:
-// whatever one step throws leaves only that step's target as it was, and the run goes on;
-// nothing is reported. Once its stop is requested, the run fetches and hands on nothing more.
+// whatever one step throws leaves only that step's target as it was, and the run goes on; an
+// empty value goes on with the reason for it, and nothing else is reported. Once its stop is
+// requested, the run fetches and hands on nothing more.
 #include <array>
+#include <exception>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +25,38 @@ void attempt(Step&& step) noexcept {
     } catch (...) {
         // The step's target keeps what it had; the run goes on with the next step.
     }
+}
+
+// What the fetch that just failed says of itself: a FetchError its kind and the transfer
+// library's words, anything else only its message.
+std::pair<FailureKind, std::string> failureOfCurrentException() noexcept {
+    try {
+        throw;
+    } catch (const FetchError& error) {
+        return {error.kind(), error.what()};
+    } catch (const std::exception& error) {
+        return {FailureKind::FetchFailed, error.what()};
+    } catch (...) {
+        return {FailureKind::FetchFailed, {}};
+    }
+}
+
+// Why strCut gives the empty text for this page and these markers, in the order strCut meets
+// the cases: an empty page, no start marker (the cut from its fixed place found nothing either),
+// no end marker after the start marker, or the two side by side.
+FailureKind emptyCutKind(std::u16string_view page, std::u16string_view start,
+                         std::u16string_view end) {
+    if (page.empty()) {
+        return FailureKind::EmptyPage;
+    }
+    const std::size_t found = page.find(start);
+    if (found == std::u16string_view::npos) {
+        return FailureKind::NoStartMarker;
+    }
+    if (page.find(end, found + start.size()) == std::u16string_view::npos) {
+        return FailureKind::NoEndMarker;
+    }
+    return FailureKind::NothingBetweenMarkers;
 }
 
 class QueryRun {
@@ -44,6 +80,9 @@ class QueryRun {
 
   private:
     std::u16string& value(Label label) { return values_[static_cast<std::size_t>(label)]; }
+    std::optional<FailureReason>& reason(Label label) {
+        return reasons_[static_cast<std::size_t>(label)];
+    }
 
     // The fetch and each cut are steps of their own: a failed fetch leaves the page empty, and
     // the cut of an empty page gives the empty text. The page is dropped as soon as the row is
@@ -52,16 +91,41 @@ class QueryRun {
         if (stop_.stop_requested()) {
             return;
         }
-        std::u16string page;
-        attempt([&] { page = fetch_(queryUrl(row, domain_, settings_), stop_); });
-        attempt([&] { value(row.label) = strCut(page, row.start, row.end); });
+        FetchedPage page;
+        // Where the row's page came from and how: the reason for any of its values left empty.
+        FailureReason pageReason{
+            FailureKind::FetchFailed, row.role, hostOf(row.role, settings_), 0, {}};
+        bool fetched = false;
+        try {
+            page = fetch_(queryUrl(row, domain_, settings_), stop_);
+            pageReason.httpStatus = page.httpStatus;
+            fetched = true;
+        } catch (...) {
+            std::tie(pageReason.kind, pageReason.detail) = failureOfCurrentException();
+        }
+        // A cut that gives the empty text has its page's reason: why no page came, or what the
+        // page that came lacked.
+        const auto cut = [&](Label label, std::u16string_view start, std::u16string_view end) {
+            value(label) = strCut(page.text, start, end);
+            if (value(label).empty()) {
+                FailureReason why = pageReason;
+                if (fetched) {
+                    why.kind = emptyCutKind(page.text, start, end);
+                }
+                reason(label) = std::move(why);
+            }
+        };
+        attempt([&] { cut(row.label, row.start, row.end); });
         if (&row == &queryRow(kSnapshotCut.row)) {
-            attempt([&] {
-                value(kSnapshotCut.label) = strCut(page, snapshotStart(domain_), kSnapshotCut.end);
-            });
+            attempt([&] { cut(kSnapshotCut.label, snapshotStart(domain_), kSnapshotCut.end); });
         }
         if (row.label == Label::lpr && value(Label::lpr) == kNoPageRankMessage) {
             value(Label::lpr) = std::u16string(1, u'0');  // the PageRank rule: shown as "0"
+            attempt([&] {
+                FailureReason why = pageReason;
+                why.kind = FailureKind::NoPageRank;
+                reason(Label::lpr) = std::move(why);
+            });
         }
     }
 
@@ -74,10 +138,11 @@ class QueryRun {
         attempt([&] {
             std::vector<LabelValue> values;
             for (const QueryRow& row : rowsOf(group)) {
-                values.push_back(LabelValue{row.label, value(row.label)});
+                values.push_back(LabelValue{row.label, value(row.label), reason(row.label)});
             }
             if (kSnapshotCut.group == group) {
-                values.push_back(LabelValue{kSnapshotCut.label, value(kSnapshotCut.label)});
+                values.push_back(LabelValue{kSnapshotCut.label, value(kSnapshotCut.label),
+                                            reason(kSnapshotCut.label)});
             }
             sink_(values);
         });
@@ -89,6 +154,7 @@ class QueryRun {
     const FetchFunction& fetch_;
     const std::stop_token stop_;
     std::array<std::u16string, kLabelCount> values_{};
+    std::array<std::optional<FailureReason>, kLabelCount> reasons_{};
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 #
 #   site_presence_add_test(NAME <test> [EXECUTABLE <target>] SOURCES <file>... [LIBS <library>...]
 #                          [GTEST] [PLATFORM offscreen[:<options>]|xvfb] [TIMEOUT <seconds>]
-#                          [ENVIRONMENT <variable>=<value>...])
+#                          [ENVIRONMENT <variable>=<value>...] [ARGS <argument>...])
 #
 # Builds the executable <target> (NAME unless given) from SOURCES, linked with LIBS and with its
 # test framework: with GTEST, GoogleTest's main, each of its cases then a CTest test of its own
@@ -10,15 +10,16 @@
 # executable that an earlier call built is run again, for a second test under another ENVIRONMENT.
 # PLATFORM is where a window test draws: offscreen sets QT_QPA_PLATFORM to the value given
 # ("offscreen" or "offscreen:configfile=..."); xvfb runs the test under with-xvfb.sh, on an X
-# server of its own. On Windows a window test draws on the system's own platform, the one that
-# the static Qt holds, and the caller supplies the desktop (under Wine, an X server).
+# server of its own. ARGS go to a Qt Test executable (the test functions to run, say). On Windows
+# a window test of either draws on the system's own platform, the one that the static Qt holds,
+# and the caller supplies the desktop (under Wine, an X server).
 
 # Runs a command on an Xvfb of its own (see the script); the X11 script tests use it too.
 set(SITE_PRESENCE_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/window/with-xvfb.sh)
 
 function(site_presence_add_test)
     cmake_parse_arguments(PARSE_ARGV 0 TEST "GTEST" "NAME;EXECUTABLE;PLATFORM;TIMEOUT"
-                          "SOURCES;LIBS;ENVIRONMENT")
+                          "SOURCES;LIBS;ENVIRONMENT;ARGS")
     if(NOT TEST_NAME OR TEST_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "site_presence_add_test: NAME missing or unknown arguments "
                             "'${TEST_UNPARSED_ARGUMENTS}'")
@@ -40,7 +41,7 @@ function(site_presence_add_test)
     # The target by its name: CTest runs its file, through the emulator (Wine) when
     # cross-compiling.
     set(command ${target})
-    if(WIN32 AND TEST_PLATFORM MATCHES "^offscreen")
+    if(WIN32 AND TEST_PLATFORM MATCHES "^(offscreen|xvfb$)")
         # Nothing to set.
     elseif(TEST_PLATFORM MATCHES "^offscreen")
         list(APPEND environment QT_QPA_PLATFORM=${TEST_PLATFORM})
@@ -73,7 +74,7 @@ function(site_presence_add_test)
         endif()
         gtest_discover_tests(${target} NO_PRETTY_VALUES ${discovery} PROPERTIES ${properties})
     else()
-        add_test(NAME ${TEST_NAME} COMMAND ${command})
+        add_test(NAME ${TEST_NAME} COMMAND ${command} ${TEST_ARGS})
         if(environment)
             set_tests_properties(${TEST_NAME} PROPERTIES ENVIRONMENT "${environment}")
         endif()

@@ -20,6 +20,18 @@ void ClickLabel::setResultText(const QString& text) {
     setAccessibleName(text);
 }
 
+void ClickLabel::setDescription(const QString& description) {
+    description_ = description;
+    setAccessibleDescription(description);
+}
+
+void ClickLabel::setReason(const QString& reason) {
+    setToolTip(reason);
+    // Read after what the label shows: "百度收录数。百度：服务器拒绝连接（...）".
+    setAccessibleDescription(reason.isEmpty() ? description_
+                                              : description_ + QChar(u'。') + reason);
+}
+
 void ClickLabel::paintEvent(QPaintEvent*) {
     if (text().isEmpty())
         return;

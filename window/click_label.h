@@ -14,6 +14,13 @@ class ClickLabel : public QLabel {
     // Sets the text shown and the accessible name that screen readers read with it.
     void setResultText(const QString& text);
 
+    // What the label shows (for a result label "百度收录数"), for screen readers: its accessible
+    // description, to which a reason is added.
+    void setDescription(const QString& description);
+    // Why the label is empty (or why it shows what it does), as its tooltip and after its
+    // description; an empty reason takes both away.
+    void setReason(const QString& reason);
+
     // The label's clicks. It takes every mouse event over its box, so none reaches the window
     // beneath, with or without a handler for its clicks.
     ClickTracker* clicks() const { return clicks_; }
@@ -24,4 +31,5 @@ class ClickLabel : public QLabel {
 
   private:
     ClickTracker* const clicks_;
+    QString description_;
 };

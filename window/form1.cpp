@@ -10,11 +10,14 @@
 
 #include "window/accessible_controls.h"
 #include "window/artwork.h"
+#include "window/busy_pointer.h"
 #include "window/click_label.h"
 #include "window/click_tracker.h"
+#include "window/form1_texts.h"
 #include "window/held_input_run.h"
 #include "window/one_line_edits.h"
 #include "window/picture_box.h"
+#include "window/query_button.h"
 #include "window/task_bar.h"
 
 bool openInDesktopBrowser(const QUrl& url) {
@@ -91,9 +94,19 @@ void Form1::Command1_Click() {
         return;
     queryRunning_ = true;
     const std::u16string domain = Text1->text().toStdU16String();
+    // The close mark acts at once during a run, so it keeps its own pointer.
+    const BusyPointer busy(this, {Label1});
+    showRunStarting();
     InputHold heldInput(
         [this](QWindow* window, const QEvent& event) { return isCloseMarkInput(window, event); });
     const bool finished = runBeside([&](std::stop_token stop) {
+        int row = 0;
+        const engine::FetchFunction fetchAndTell = [&](const std::string& url,
+                                                       std::stop_token fetchStop) {
+            runOnThreadOf(
+                this, [this, now = ++row] { showProgress(now); }, fetchStop);
+            return fetch_(url, fetchStop);
+        };
         engine::runQuery(
             domain, settings_,
             [this, stop](std::span<const engine::LabelValue> group) {
@@ -101,16 +114,40 @@ void Form1::Command1_Click() {
                 runOnThreadOf(
                     this, [this, values = std::move(values)] { showResults(values); }, stop);
             },
-            fetch_, stop);
+            fetchAndTell, stop);
     });
-    if (finished && !ending_)
+    if (finished && !ending_) {
         heldInput.release();
+        showRunEnded();
+    }
     queryRunning_ = false;
 }
 
+void Form1::showRunStarting() {
+    for (int label = 0; label < engine::kLabelCount; ++label)
+        resultLabel(static_cast<engine::Label>(label))->setReason(QString());
+    Command1->setTakingPresses(false);
+}
+
+void Form1::showProgress(int row) {
+    Command1->setAccessibleDescription(
+        QString::fromUtf16(texts::kRunProgress).arg(row).arg(engine::kRowCount));
+}
+
+void Form1::showRunEnded() {
+    Command1->setTakingPresses(true);
+    // Screen readers are told of the change, as of each step's (Qt sends the event): the button
+    // is back as it was before the run.
+    Command1->setAccessibleDescription(QString());
+}
+
 void Form1::showResults(std::span<const engine::LabelValue> group) {
-    for (const engine::LabelValue& value : group)
-        resultLabel(value.label)->setResultText(QString::fromStdU16String(value.text));
+    for (const engine::LabelValue& value : group) {
+        ClickLabel* label = resultLabel(value.label);
+        label->setResultText(QString::fromStdU16String(value.text));
+        label->setReason(value.reason ? QString::fromStdU16String(engine::describe(*value.reason))
+                                      : QString());
+    }
     // Painted now, so the group shows while the next fetches go on.
     for (const engine::LabelValue& value : group)
         resultLabel(value.label)->repaint();

@@ -10,11 +10,11 @@
 
 #include "engine/query.h"
 #include "engine/settings.h"
+#include "window/query_button.h"
 #include "window/surface_drag.h"
 
 class QLineEdit;
 class QWindow;
-class QPushButton;
 class ClickLabel;
 class PictureBox;
 
@@ -29,13 +29,13 @@ class Form1 : public QWidget {
 
   public:
     explicit Form1(const engine::Settings& settings = engine::builtInSettings(),
-                   engine::FetchFunction fetch = engine::getdata,
+                   engine::FetchFunction fetch = engine::fetchPage,
                    BrowserOpener openBrowser = openInDesktopBrowser, QWidget* parent = nullptr);
     ~Form1() override;
 
     // The controls, named as the window's members always were; the object names are the same.
     QLineEdit* Text1 = nullptr;
-    QPushButton* Command1 = nullptr;
+    QueryButton* Command1 = nullptr;  // a QPushButton that can show it takes no presses
     ClickLabel* Label1 = nullptr;    // close mark "X"
     ClickLabel* Label2 = nullptr;    // upgrade link
     PictureBox* Picture1 = nullptr;  // banner
@@ -101,8 +101,15 @@ class Form1 : public QWidget {
     void endProgram();
     // True for a mouse event on the close mark, which goes through even while input is held.
     bool isCloseMarkInput(QWindow* window, const QEvent& event) const;
-    // Writes one group of results into their labels and paints them at once.
+    // Writes one group of results into their labels, each empty one with the reason for it, and
+    // paints them at once.
     void showResults(std::span<const engine::LabelValue> group);
+    // Tells screen readers how far the run is: row `row` of the twelve is being fetched.
+    void showProgress(int row);
+    // What the window shows while a run goes on and takes away at its end: the query button takes
+    // no presses and says how far the run is, the pointer is busy, the last run's reasons go.
+    void showRunStarting();
+    void showRunEnded();
     // Puts the window back onto the screen under `pointer` (global) when a tenth or more of it
     // lies outside that screen.
     void snapOntoScreen(QPoint pointer);

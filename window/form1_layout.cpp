@@ -11,6 +11,7 @@
 #include "window/form1.h"
 #include "window/form1_texts.h"
 #include "window/picture_box.h"
+#include "window/query_button.h"
 #include "window/window_fonts.h"
 
 namespace {
@@ -98,7 +99,7 @@ void Form1::createControls() {
         if (layout.songPointSize > 0)
             label->setFont(songFont(layout.songPointSize));
         setTextColour(label, layout.ink);
-        label->setAccessibleDescription(textOf(layout.engineName) + textOf(layout.shows));
+        label->setDescription(textOf(layout.engineName) + textOf(layout.shows));
     }
 
     // The hot spot is given in the cursor picture's own pixels, as X11 takes it.
@@ -125,7 +126,7 @@ void Form1::createControls() {
     setTextColour(Label2, kDarkTeal);
     Label2->setCursor(linkCursor);
 
-    Command1 = new QPushButton(textOf(texts::kQuery), this);
+    Command1 = new QueryButton(textOf(texts::kQuery), this);
     Command1->setObjectName("Command1");
     Command1->setGeometry(360, 40, 49, 25);
     Command1->setDefault(false);

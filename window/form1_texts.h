@@ -5,6 +5,8 @@ namespace texts {
 
 inline constexpr char16_t kHint[] = u"不要输入http://";  // do not type http://
 inline constexpr char16_t kQuery[] = u"查询";
+// The query button's accessible description while a run goes on: row %1 of %2 is being fetched.
+inline constexpr char16_t kRunProgress[] = u"正在查询 %1/%2";
 inline constexpr char16_t kUpgrade[] = u"点击升级";  // click to upgrade
 inline constexpr char16_t kClose[] = u"X";
 

@@ -33,23 +33,29 @@ class HttpRequest {
     void open(std::string_view method, const std::string& url, bool asynchronous);
 
     // Performs the exchange and returns when the whole response body has arrived.
-    // Throws FetchError with libcurl's message when it fails; std::logic_error before open.
+    // Throws FetchError with libcurl's message and the kind of failure when it fails;
+    // std::logic_error before open.
     // A stop requested on `stop` (from any thread) ends the wait at once with a FetchError.
     void send(std::stop_token stop = {});
 
     // The raw body bytes of the response, after content decoding. Empty before send.
     const std::string& responseBody() const { return body_; }
+    // The HTTP status of the last response (after redirections); 0 before send.
+    int status() const { return status_; }
 
   private:
     struct EasyHandleDeleter {
         void operator()(void* handle) const;
     };
     static std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* self);
+    // The kind of failure that libcurl's `result` of the exchange stands for.
+    FailureKind kindOf(int result) const;
 
     HttpLimits limits_;
     std::unique_ptr<void, EasyHandleDeleter> handle_;
     std::array<char, 256> errorText_{};  // libcurl's CURL_ERROR_SIZE
     std::string body_;
+    int status_ = 0;
     bool opened_ = false;
     bool bodyTooLarge_ = false;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """An https server whose certificate no trusted authority signed is refused by the request layer,
-reached directly and through an http redirect, while the same layer fetches the plain page.
+reached directly and through an http redirect, while the same layer fetches the plain page; the
+refusal carries the failure kind of an untrusted certificate, whatever TLS library libcurl uses.
 
 Makes a self-signed certificate for localhost (openssl), serves https and http on 127.0.0.1 and
 runs fetch_page (through the emulator given, Wine for the Windows build), whose exit status and
@@ -16,6 +17,10 @@ import subprocess
 import sys
 import tempfile
 import threading
+
+
+# What the failure kind CertificateNotTrusted tells the user.
+UNTRUSTED_TEXT = "服务器证书不受信任"
 
 
 def fail(message):
@@ -69,7 +74,8 @@ def serve(server):
 
 def fetch(command, url):
     try:
-        done = subprocess.run(command + [url], capture_output=True, text=True, timeout=60)
+        done = subprocess.run(command + [url], capture_output=True, encoding="utf-8",
+                              errors="replace", timeout=60)
     except subprocess.TimeoutExpired:
         fail(f"{url}: fetch_page did not end within 60 s")
     line = done.stdout.strip()
@@ -120,6 +126,9 @@ def main():
             status, line = fetch(command, url)
             if status != 1 or not line.startswith("refused: "):
                 fail(f"{url}: the untrusted certificate was not refused")
+            # The kind the run hands on for it, from this build's libcurl and its TLS library.
+            if not line.startswith(f"refused: {UNTRUSTED_TEXT}: "):
+                fail(f"{url}: refused, but not as an untrusted certificate")
             if tls.connections == seen:
                 fail(f"{url}: no connection reached the https server")
         if tls.connections < before + 2:

@@ -151,6 +151,12 @@ void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetche
             fuzz::printUnits("expected", std::u16string_view(want));
             fuzz::fail("a label shows another text than the cut of its page");
         }
+        // A reason goes with every empty value and with no value found. A PageRank of "0" is
+        // either the no-value message's, with its reason, or the page's own "0", without.
+        const bool eitherWay = labels[i] == Label::lpr && want == u"0";
+        if (!eitherWay && seen.values[i].reason.has_value() != want.empty()) {
+            fuzz::fail("a value carries a reason it should not, or lacks one");
+        }
     }
 }
 

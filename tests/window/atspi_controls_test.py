@@ -20,7 +20,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 # The one-object calls on Atspi.Accessible are what the installed bindings offer.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -41,7 +41,11 @@ def fail(message):
 
 
 def wait_until(condition, what, tenths=100):
+    """Waits until `condition` holds, handing on the AT-SPI events that arrive meanwhile."""
+    context = GLib.MainContext.default()
     for _ in range(tenths):
+        while context.pending():
+            context.iteration(False)
         value = condition()
         if value:
             return value

@@ -29,25 +29,6 @@ struct LabelPixels {
     QImage window;
 };
 
-// How far the lightest or darkest pixel of `area` lies from the colour most of it has, in grey.
-int contrastIn(const QImage& image, const QRect& area) {
-    std::map<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb background = 0;
-    int most = 0;
-    for (const auto& [pixel, count] : counts)
-        if (count > most) {
-            background = pixel;
-            most = count;
-        }
-    int contrast = 0;
-    for (const auto& entry : counts)
-        contrast = std::max(contrast, std::abs(qGray(entry.first) - qGray(background)));
-    return contrast;
-}
-
 }  // namespace
 
 class DarkSchemeTest : public QObject {

@@ -1,8 +1,9 @@
 #include "tests/window/fixture_site.h"
 
 #include <QString>
-#include <QStringEncoder>
+#include <optional>
 
+#include "tests/engine/support/engine_pages.h"
 #include "tests/engine/support/query_routing.h"
 
 namespace window_test {
@@ -20,10 +21,13 @@ std::string originForm(const std::string& target) {
     return path == std::string::npos ? "/" : target.substr(path);
 }
 
+// By the platform's converter: Qt has GBK only through ICU, which the Windows build has not.
 std::string inCodePage936(const std::u16string& text) {
-    QStringEncoder encoder("GBK");
-    return QByteArray(encoder.encode(QString::fromStdU16String(text))).toStdString();
+    return test_support::utf8ToGbk(QString::fromStdU16String(text).toStdString());
 }
+
+// Where a broken row's first request is sent: a page that sends its client back to itself.
+constexpr const char* kEndlessRedirect = "/redirect-to-itself";
 
 }  // namespace
 
@@ -52,7 +56,7 @@ FixtureSite::FixtureSite(std::map<engine::Label, std::u16string> values)
           [this](httplib::Server& server) {
               server.Get(".*",
                          [this](const httplib::Request& request, httplib::Response& response) {
-                             response.set_content(pageFor(originForm(request.target)), "text/html");
+                             answer(originForm(request.target), response);
                          });
           },
           &log_) {}
@@ -71,7 +75,32 @@ engine::Settings FixtureSite::settings() const {
     return settings;
 }
 
-std::string FixtureSite::pageFor(const std::string& target) {
+void FixtureSite::answer(const std::string& target, httplib::Response& response) {
+    if (target == kEndlessRedirect) {
+        response.set_redirect(kEndlessRedirect);
+        return;
+    }
+    std::optional<Breakage> breakage;
+    if (const int number = test_support::rowOfTarget(target); number != 0) {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = breakages_.find(number); found != breakages_.end()) {
+            breakage = found->second;
+            breakages_.erase(found);
+        }
+    }
+    if (breakage == Breakage::RedirectLoop) {
+        response.set_redirect(kEndlessRedirect);
+        return;
+    }
+    response.set_content(pageFor(target, breakage != Breakage::NoMarkers), "text/html");
+}
+
+void FixtureSite::breakNextRequest(int row, Breakage how) {
+    const std::lock_guard lock(mutex_);
+    breakages_[row] = how;
+}
+
+std::string FixtureSite::pageFor(const std::string& target, bool withMarkers) {
     const int number = test_support::rowOfTarget(target);
     if (number == 0)
         return "<html></html>";
@@ -79,14 +108,15 @@ std::string FixtureSite::pageFor(const std::string& target) {
     const engine::QueryRow* row = &engine::queryRow(number);
 
     std::u16string page = u"<html><body><p>";
-    if (auto value = values_.find(row->label); value != values_.end())
+    if (auto value = values_.find(row->label); withMarkers && value != values_.end())
         page += std::u16string(row->start) + value->second + std::u16string(row->end);
     page += u"</p>";
     if (number == engine::kSnapshotCut.row) {
         // Baidu's own entry for the domain carries the snapshot line.
         const std::u16string domain =
             QString::fromStdString(target.substr(row->prefix.size())).toStdU16String();
-        if (auto snapshot = values_.find(engine::Label::bl_kz); snapshot != values_.end())
+        if (auto snapshot = values_.find(engine::Label::bl_kz);
+            withMarkers && snapshot != values_.end())
             page += u"<a>" + domain + u"/" + snapshot->second +
                     std::u16string(engine::kSnapshotCut.end);
     }

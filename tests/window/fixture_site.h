@@ -34,6 +34,14 @@ class FixtureSite {
     // Settings with every host pointing at this site.
     engine::Settings settings() const;
 
+    // How the first request for a row can go wrong.
+    enum class Breakage {
+        RedirectLoop,  // redirected to a page that redirects to itself, without end
+        NoMarkers,     // a page without the row's markers
+    };
+    // The next request for `row` (1..12) goes wrong as `how` says; later ones are answered.
+    void breakNextRequest(int row, Breakage how);
+
     // Requests for `row` (1..12) wait until release(), at most 20 seconds.
     void holdRow(int row);
     // True once a request for the held row has arrived; waits at most `limit`.
@@ -44,12 +52,14 @@ class FixtureSite {
     std::vector<std::string> targets() const { return log_.entries(); }
 
   private:
-    std::string pageFor(const std::string& target);
+    void answer(const std::string& target, httplib::Response& response);
+    std::string pageFor(const std::string& target, bool withMarkers);
     void waitIfHeld(int row);
 
     std::map<engine::Label, std::u16string> values_;
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::map<int, Breakage> breakages_;
     int heldRow_ = 0;
     bool heldArrived_ = false;
     bool released_ = false;

@@ -194,7 +194,8 @@ void Form1LayoutTest::controls() {
 
     QWidget* widget = control(QTest::currentDataTag());
     QVERIFY(widget);
-    QCOMPARE(QString(widget->metaObject()->className()), kind);
+    // A kind of the window's own is made on the toolkit's: the query button is a push button.
+    QVERIFY(widget->inherits(kind.toLatin1().constData()));
     QCOMPARE(widget->geometry(), box);
     QCOMPARE(widget->property("text").toString(), text);
     QCOMPARE(widget->font().families(), families);

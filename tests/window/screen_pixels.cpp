@@ -5,7 +5,9 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 
 namespace window_test {
 
@@ -33,7 +35,7 @@ void saveForALook(const QImage& image, const QString& name) {
         image.save(QDir(directory).filePath(name));
 }
 
-bool near(QRgb pixel, QColor expected, int tolerance) {
+bool closeTo(QRgb pixel, QColor expected, int tolerance) {
     return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
            std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
            std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
@@ -58,6 +60,24 @@ bool isDarkInk(QRgb p) {
 }
 bool isWhiteInk(QRgb p) {
     return qGray(p) > 230;
+}
+
+int contrastIn(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (const auto& [pixel, count] : counts)
+        if (count > most) {
+            background = pixel;
+            most = count;
+        }
+    int contrast = 0;
+    for (const auto& entry : counts)
+        contrast = std::max(contrast, std::abs(qGray(entry.first) - qGray(background)));
+    return contrast;
 }
 
 QRect inkIn(const QImage& image, const QRect& area, bool (*isInk)(QRgb)) {

@@ -24,7 +24,9 @@ QRect deviceBox(const QRect& box, qreal ratio);
 // With SITE_PRESENCE_SCREENSHOT_DIR set, saves `image` there under `name` for a look.
 void saveForALook(const QImage& image, const QString& name);
 
-bool near(QRgb pixel, QColor expected, int tolerance);
+// Each channel of `pixel` within `tolerance` of `expected`. (Not "near": windows.h takes that
+// name for a macro.)
+bool closeTo(QRgb pixel, QColor expected, int tolerance);
 QString describe(QRgb pixel);
 QString describe(const QRect& box);
 
@@ -35,6 +37,9 @@ bool isWhiteInk(QRgb pixel);
 
 // The bounding box of the pixels of `image` inside `area` for which `isInk` holds.
 QRect inkIn(const QImage& image, const QRect& area, bool (*isInk)(QRgb));
+
+// How far the lightest or darkest pixel of `area` lies from the colour most of it has, in grey.
+int contrastIn(const QImage& image, const QRect& area);
 
 int differingPixels(const QImage& a, const QImage& b, const QRect& area);
 

@@ -1,10 +1,11 @@
 // Stand-ins for the search engines on 127.0.0.1, for the tests that drive the real program. The
 // program reaches them as its HTTP proxy (libcurl's http_proxy variable), so its requests for the
 // engines' own hosts arrive here and none leaves the machine, and no name is looked up.
-//   stand_in_engines <log file> answer [<row>:<milliseconds>]
+//   stand_in_engines <log file> answer [<row>:<milliseconds>] [loop:<row>] [bare:<row>]
 //       answers every row with a page holding its markers around a value
 //       (distinctResultValues); the first request for the given row waits that long before it is
-//       answered (20 s at most)
+//       answered (20 s at most); the first request for a loop row is redirected without end,
+//       and the first for a bare row gets a page without its markers
 //   stand_in_engines <log file> silent
 //       accepts connections and never answers
 // Prints "127.0.0.1:<port>" on its first line. Every request target (answer) or connection
@@ -33,7 +34,8 @@ void requestStop(int) {
 }
 
 int usage() {
-    std::cerr << "usage: stand_in_engines <log file> answer [<row>:<milliseconds>]\n"
+    std::cerr << "usage: stand_in_engines <log file> answer [<row>:<milliseconds>] [loop:<row>] "
+                 "[bare:<row>]\n"
                  "       stand_in_engines <log file> silent\n";
     return 2;
 }
@@ -72,18 +74,30 @@ int main(int argc, char* argv[]) {
         });
         return 0;
     }
-    if (mode != "answer" || argc > 4)
+    if (mode != "answer")
         return usage();
 
     window_test::FixtureSite site(window_test::distinctResultValues());
     std::jthread slowRow;
-    if (argc == 4) {
-        const std::string slow = argv[3];
-        const std::size_t colon = slow.find(':');
+    for (int argument = 3; argument < argc; ++argument) {
+        const std::string option = argv[argument];
+        const std::size_t colon = option.find(':');
         if (colon == std::string::npos)
             return usage();
-        const int row = std::stoi(slow.substr(0, colon));
-        const std::chrono::milliseconds wait(std::stoi(slow.substr(colon + 1)));
+        const std::string before = option.substr(0, colon);
+        const int number = std::stoi(option.substr(colon + 1));
+        if (before == "loop") {
+            site.breakNextRequest(number, window_test::FixtureSite::Breakage::RedirectLoop);
+            continue;
+        }
+        if (before == "bare") {
+            site.breakNextRequest(number, window_test::FixtureSite::Breakage::NoMarkers);
+            continue;
+        }
+        if (slowRow.joinable())
+            return usage();
+        const int row = std::stoi(before);
+        const std::chrono::milliseconds wait(number);
         site.holdRow(row);
         slowRow = std::jthread([&site, wait](std::stop_token stop) {
             bool held = false;

@@ -71,6 +71,7 @@ void FakeSearchEngines::serve(Role role, int socket) {
     std::string value;
     std::string tagText;
     Fault fault;
+    std::string location;
     {
         const std::lock_guard lock(mutex_);
         const auto tag = tags_.find(wireDomain);
@@ -78,10 +79,28 @@ void FakeSearchEngines::serve(Role role, int socket) {
         value = row == 11 && !pageRankText_.empty() ? pageRankText_
                                                     : tagText + "," + std::to_string(100 + row);
         fault = faults_[static_cast<std::size_t>(row - 1)];
+        location = redirects_[static_cast<std::size_t>(row - 1)];
     }
-    const Answer answer{"text/html; charset=" + page.charset,
-                        page.body(value, percentDecode(wireDomain), tagText), bodyLimit_,
-                        randomSeed(row, wireDomain)};
+    if (fault == Fault::EmptyValue) {
+        value.clear();
+    }
+    std::string body = page.body(value, percentDecode(wireDomain), tagText);
+    switch (fault) {
+        case Fault::NoMarkers:
+        case Fault::NotFoundPage:
+            body = "<html><head><title>Error</title></head><body>Not here</body></html>";
+            break;
+        case Fault::CutAfterValue:
+            body = body.substr(0, body.find(value) + value.size());
+            break;
+        case Fault::EmptyBody:
+            body.clear();
+            break;
+        default:
+            break;
+    }
+    const Answer answer{"text/html; charset=" + page.charset, std::move(body), bodyLimit_,
+                        randomSeed(row, wireDomain), location};
     writeAnswer(socket, answer, fault);
 }
 
@@ -98,6 +117,11 @@ void FakeSearchEngines::setPageRankText(const std::string& utf8) {
 void FakeSearchEngines::setFault(int row, Fault fault) {
     const std::lock_guard lock(mutex_);
     faults_.at(static_cast<std::size_t>(row - 1)) = fault;
+}
+
+void FakeSearchEngines::setRedirect(int row, const std::string& location) {
+    const std::lock_guard lock(mutex_);
+    redirects_.at(static_cast<std::size_t>(row - 1)) = location;
 }
 
 void FakeSearchEngines::forgetEarlierRuns() {

@@ -47,6 +47,8 @@ class FakeSearchEngines {
     // How row `row` (1..12) is answered from now on (http_answers.h); every row starts with
     // Fault::None.
     void setFault(int row, Fault fault);
+    // Where row `row`'s Fault::Redirect sends the client (a whole URL).
+    void setRedirect(int row, const std::string& location);
 
     // Drops the log and the tags, so that runs of a long test leave nothing behind here (the
     // faults and the PageRank text stay as set).
@@ -69,6 +71,7 @@ class FakeSearchEngines {
     std::map<std::string, std::string> tags_;
     std::string pageRankText_;
     std::array<Fault, engine::kRowCount> faults_{};
+    std::array<std::string, engine::kRowCount> redirects_{};
     std::map<engine::Role, std::unique_ptr<RawSocketServer>> servers_;
 };
 

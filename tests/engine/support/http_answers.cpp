@@ -62,7 +62,19 @@ void writeAnswer(int socket, const Answer& answer, Fault fault) {
     const std::size_t overLimit = answer.bodyLimit + kPastTheLimit;
     switch (fault) {
         case Fault::None:
+        case Fault::NoMarkers:
+        case Fault::CutAfterValue:
+        case Fault::EmptyValue:
+        case Fault::EmptyBody:
+            // The page faults are in the body the engine made.
             writeAll(socket, withLength("200 OK", answer.contentType, answer.body));
+            return;
+        case Fault::NotFoundPage:
+            writeAll(socket, withLength("404 Not Found", answer.contentType, answer.body));
+            return;
+        case Fault::Redirect:
+            writeAll(socket, "HTTP/1.1 302 Found\r\nLocation: " + answer.location +
+                                 "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             return;
         case Fault::ErrorStatus:
             writeAll(socket,

@@ -18,6 +18,13 @@ enum class Fault {
     Oversize,         // the body and bytes past the body limit, all within its length
     OversizeChunked,  // the body and chunks past the body limit, without the last chunk
     Garbage,          // random bytes where the status line belongs
+    Redirect,         // a 302 to the location set for the row
+    // The page comes whole, with status 200 unless the fault says otherwise, but not as usual:
+    NoMarkers,      // a page of another layout, without the row's markers
+    NotFoundPage,   // the same with status 404
+    CutAfterValue,  // the page ends right after the row's value, before its end marker
+    EmptyValue,     // the row's markers with nothing between them
+    EmptyBody,      // no body at all
 };
 
 struct Answer {
@@ -25,6 +32,7 @@ struct Answer {
     std::string body;
     std::size_t bodyLimit;  // the client's limit on a body, which the oversize faults go past
     unsigned randomSeed;    // for the random bytes of GarbageTail and Garbage
+    std::string location;   // where Redirect sends the client
 };
 
 // Writes `answer` to `socket` as `fault` calls for, the connection to be closed after it.

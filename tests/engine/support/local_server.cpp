@@ -1,6 +1,7 @@
 #include "tests/engine/support/local_server.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include "tests/engine/support/socket_calls.h"
 
@@ -158,6 +159,25 @@ RefusingPort::RefusingPort() {
 
 RefusingPort::~RefusingPort() {
     sockets::closeSocket(fd_);
+}
+
+UnansweredPort::UnansweredPort() : listener_(sockets::bindOnLoopback(port_, true, 0)) {
+    // The queue of a listener with backlog 0 holds one connection; the second already waits
+    // beside it, so every later handshake is dropped.
+    for (int& filler : fillers_) {
+        filler = sockets::startConnecting(port_);
+    }
+    // Lets the fillers' handshakes finish before any client comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+UnansweredPort::~UnansweredPort() {
+    for (const int filler : fillers_) {
+        if (filler >= 0) {
+            sockets::closeSocket(filler);
+        }
+    }
+    sockets::closeSocket(listener_);
 }
 
 }  // namespace test_support

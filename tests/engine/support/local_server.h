@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -105,6 +106,24 @@ class RefusingPort {
   private:
     int fd_ = -1;
     int port_ = 0;
+};
+
+// A port on 127.0.0.1 whose listener never takes a connection and whose queue is full, so a
+// client's connection is never made: its handshake goes unanswered until the client gives up.
+// That is Linux's way with a full queue, and so Wine's; Windows itself refuses the connection.
+class UnansweredPort {
+  public:
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    int port_ = 0;
+    int listener_ = -1;
+    std::array<int, 2> fillers_{-1, -1};
 };
 
 }  // namespace test_support

@@ -8,8 +8,11 @@
 namespace test_support::sockets {
 
 // A TCP socket bound to 127.0.0.1 at a free port, which `port` receives; listening when
-// `listening`. Throws std::runtime_error when it cannot be had.
-int bindOnLoopback(int& port, bool listening);
+// `listening`, with a queue of `backlog` connections. Throws std::runtime_error when it cannot be
+// had.
+int bindOnLoopback(int& port, bool listening, int backlog = 16);
+// A socket that has begun connecting to 127.0.0.1:`port` without waiting for the handshake, or -1.
+int startConnecting(int port);
 void closeSocket(int socket);
 // True once `socket` can be read (or accepted from) within `timeoutMs`.
 bool waitReadable(int socket, int timeoutMs);

@@ -30,7 +30,7 @@ int clampedSize(std::size_t size) {
 
 }  // namespace
 
-int bindOnLoopback(int& port, bool listening) {
+int bindOnLoopback(int& port, bool listening, int backlog) {
     startWinsockOnce();
     // Not inherited by processes started meanwhile, as SOCK_CLOEXEC on Debian.
     const SOCKET handle =
@@ -44,12 +44,29 @@ int bindOnLoopback(int& port, bool listening) {
     address.sin_port = 0;
     int length = sizeof address;
     if (::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        (listening && ::listen(handle, 16) != 0) ||
+        (listening && ::listen(handle, backlog) != 0) ||
         ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::closesocket(handle);
         throw std::runtime_error("could not bind a socket on 127.0.0.1");
     }
     port = ntohs(address.sin_port);
+    return static_cast<int>(handle);
+}
+
+int startConnecting(int port) {
+    startWinsockOnce();
+    const SOCKET handle =
+        ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    if (handle == INVALID_SOCKET) {
+        return -1;
+    }
+    u_long nonBlocking = 1;
+    ::ioctlsocket(handle, FIONBIO, &nonBlocking);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<u_short>(port));
+    ::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);  // WSAEWOULDBLOCK
     return static_cast<int>(handle);
 }
 

@@ -1,0 +1,56 @@
+// Why a result label is left empty, or why the PageRank shows "0": the kinds of failure a query
+// run meets on its way from a row's URL to its value, each with the short Chinese text that tells
+// the user what happened, and the names of the engines the texts name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/query_table.h"
+
+namespace engine {
+
+enum class FailureKind {
+    // The fetch: no page came.
+    HostNotFound,           // the host's name could not be resolved
+    ConnectionRefused,      // nothing listens there
+    ConnectionBroken,       // the connection or the answer broke off
+    ConnectTimeout,         // no connection within its limit
+    ExchangeTimeout,        // the whole exchange took longer than its limit
+    PageTooLarge,           // the body grew past its limit
+    RedirectNotAllowed,     // a redirect to a scheme other than http or https
+    RedirectLoop,           // too many redirects, or a redirect back to itself
+    CertificateNotTrusted,  // the server's certificate failed verification
+    FetchFailed,            // any other failure of the fetch
+    // The page came, but gave no value.
+    EmptyPage,              // its body was empty
+    NoStartMarker,          // it did not hold the row's start marker
+    NoEndMarker,            // it held the start marker without the end marker after it
+    NothingBetweenMarkers,  // both markers stood side by side
+    // A value that is there, but needs saying why.
+    NoPageRank,  // the PageRank lookup said it has no value, so "0" is shown
+};
+
+// What happened, in short Chinese, without the engine's name or any detail.
+std::u16string_view failureText(FailureKind kind);
+
+// The engine or site a role stands for, as the user knows it ("百度", ...).
+std::u16string_view roleName(Role role);
+
+// Why one result is as it is: the kind, where it happened, and the technical detail.
+struct FailureReason {
+    FailureKind kind = FailureKind::FetchFailed;
+    Role role = Role::Baidu;  // whose page it was
+    std::string host;         // the host the row's URL names
+    int httpStatus = 0;       // the status of the page that came; 0 when none came
+    std::string detail;       // the transfer library's words, when the fetch failed
+
+    bool operator==(const FailureReason&) const = default;
+};
+
+// The reason as the user reads it: the engine, what happened, then the detail in brackets (the
+// host, the HTTP status when it was not 200, the transfer library's words), e.g.
+// "百度：服务器拒绝连接（www.baidu.com，Failed to connect ...）".
+std::u16string describe(const FailureReason& reason);
+
+}  // namespace engine

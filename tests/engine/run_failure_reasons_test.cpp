@@ -1,0 +1,217 @@
+// Why a run leaves a value empty: each kind of failure the run hands on, met for real against the
+// stand-in engines with one fault on one row (or on one engine's host), and the text a user reads
+// for it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "engine/failure_kinds.h"
+#include "engine/query.h"
+#include "tests/engine/run_failure_reasons.h"
+#include "tests/engine/support/fake_engines.h"
+#include "tests/engine/support/local_server.h"
+
+namespace engine {
+// Readable in a failed expectation.
+void PrintTo(const FailureReason& reason, std::ostream* os) {
+    *os << "{kind " << static_cast<int>(reason.kind) << ", role " << static_cast<int>(reason.role)
+        << ", host " << reason.host << ", HTTP " << reason.httpStatus << ", \"" << reason.detail
+        << "\"}";
+}
+}  // namespace engine
+
+namespace {
+
+using engine::FailureKind;
+using engine::FailureReason;
+using engine::Label;
+using engine::Role;
+using test_support::FakeSearchEngines;
+using test_support::Fault;
+using namespace std::chrono_literals;
+using run_failure_reasons::ReasonCase;
+using run_failure_reasons::redirect;
+using run_failure_reasons::RunFailureReasons;
+using run_failure_reasons::Surroundings;
+
+constexpr std::size_t kBodyLimit = 64 * 1024;
+// Short bounds, so that the timeouts come within the test.
+const engine::HttpLimits kLimits{400ms, 1500ms, kBodyLimit};
+
+void setHost(engine::Settings& settings, Role role, const std::string& host) {
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
+        if (endpoint.role == role) {
+            settings.*endpoint.host = host;
+        }
+    }
+}
+
+auto rowFault(int row, Fault fault) {
+    return [row, fault](FakeSearchEngines& engines, engine::Settings&, Surroundings&) {
+        engines.setFault(row, fault);
+    };
+}
+
+// A label of more than 63 characters: the resolver refuses the name on the spot, so no query
+// leaves the machine, and the reserved .invalid top-level domain could never answer one anyway.
+const std::string kUnresolvable =
+    "a-name-whose-first-label-runs-past-the-sixty-three-characters-dns-allows.invalid";
+
+const ReasonCase kCases[] = {
+    {"host_not_found", 2,
+     [](FakeSearchEngines&, engine::Settings& settings, Surroundings&) {
+         setHost(settings, Role::GoogleHk, kUnresolvable);
+     },
+     FailureKind::HostNotFound, 0, true},
+    {"connection_refused", 1,
+     [](FakeSearchEngines&, engine::Settings& settings, Surroundings& around) {
+         setHost(settings, Role::Baidu, around.refusing.emplace().host());
+     },
+     FailureKind::ConnectionRefused, 0, true},
+    {"connection_not_made_in_time", 5,
+     [](FakeSearchEngines&, engine::Settings& settings, Surroundings& around) {
+         setHost(settings, Role::Soso, around.unanswered.emplace().host());
+     },
+     FailureKind::ConnectTimeout, 0, true},
+    {"connection_broken", 4, rowFault(4, Fault::Reset), FailureKind::ConnectionBroken, 0, false},
+    {"exchange_timed_out", 3, rowFault(3, Fault::Stall), FailureKind::ExchangeTimeout, 0, false},
+    {"page_too_large", 6, rowFault(6, Fault::OversizeChunked), FailureKind::PageTooLarge, 0, false},
+    {"redirect_to_another_scheme", 7,
+     redirect(7, [](const engine::Settings&, Surroundings&) { return "ftp://127.0.0.1:1/page"; }),
+     FailureKind::RedirectNotAllowed, 0, false},
+    {"redirect_loop", 8,
+     redirect(8, [](const engine::Settings& settings,
+                    Surroundings&) { return engine::queryUrl(8, u"example.com", settings); }),
+     FailureKind::RedirectLoop, 0, false},
+    // certificate_not_trusted: run_failure_reasons_tls_test.cpp
+    {"no_http_answer", 10, rowFault(10, Fault::Garbage), FailureKind::FetchFailed, 0, false},
+    {"empty_page", 12, rowFault(12, Fault::EmptyBody), FailureKind::EmptyPage, 200, false},
+    {"no_start_marker", 2, rowFault(2, Fault::NoMarkers), FailureKind::NoStartMarker, 200, false},
+    {"no_start_marker_on_an_error_page", 3, rowFault(3, Fault::NotFoundPage),
+     FailureKind::NoStartMarker, 404, false},
+    {"start_without_end_marker", 4, rowFault(4, Fault::CutAfterValue), FailureKind::NoEndMarker,
+     200, false},
+    {"nothing_between_the_markers", 12, rowFault(12, Fault::EmptyValue),
+     FailureKind::NothingBetweenMarkers, 200, false},
+    {"no_pagerank", 11,
+     [](FakeSearchEngines& engines, engine::Settings&, Surroundings&) {
+         engines.setPageRankText("该域名不存在,或者pr值为空");
+     },
+     FailureKind::NoPageRank, 200, false},
+};
+
+struct Shown {
+    std::u16string text;
+    std::optional<FailureReason> reason;
+};
+
+std::map<Label, Shown> run(const engine::Settings& settings) {
+    std::map<Label, Shown> shown;
+    engine::runQuery(
+        u"example.com", settings,
+        [&](std::span<const engine::LabelValue> group) {
+            for (const engine::LabelValue& value : group) {
+                shown[value.label] = {value.text, value.reason};
+            }
+        },
+        [](const std::string& url, std::stop_token stop) {
+            return engine::fetchPageWithin(url, kLimits, std::move(stop));
+        });
+    return shown;
+}
+
+TEST_P(RunFailureReasons, TheFaultyRowsLabelsCarryTheReasonAndNoOtherLabelDoes) {
+    const ReasonCase& c = GetParam();
+    FakeSearchEngines engines(kBodyLimit);
+    engines.setTag("example.com", "7");
+    engine::Settings settings = engines.settings();
+    Surroundings around;
+    c.fault(engines, settings, around);
+    const std::map<Label, Shown> shown = run(settings);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(engine::kLabelCount));
+
+    const engine::QueryRow& faulty = engine::queryRow(c.row);
+    const bool pageCame = c.httpStatus != 0;
+    const FailureReason expected{
+        c.kind, faulty.role, engine::hostOf(faulty.role, settings), c.httpStatus, {}};
+    const auto affected = [&](Label label) {
+        if (label == faulty.label) {
+            return true;
+        }
+        for (const engine::QueryRow& row : engine::queryTable()) {
+            if (label == row.label && c.wholeEngine && row.role == faulty.role) {
+                return true;
+            }
+        }
+        // The snapshot line is cut from row 1's page: when no page came, it has its reason too.
+        return label == engine::kSnapshotCut.label &&
+               (c.row == engine::kSnapshotCut.row ||
+                (c.wholeEngine && faulty.role == Role::Baidu)) &&
+               !pageCame;
+    };
+    for (const auto& [label, value] : shown) {
+        SCOPED_TRACE(std::string(engine::labelName(label)));
+        if (!affected(label)) {
+            EXPECT_FALSE(value.text.empty());
+            EXPECT_FALSE(value.reason.has_value());
+            continue;
+        }
+        EXPECT_EQ(value.text, c.kind == FailureKind::NoPageRank ? u"0" : u"");
+        ASSERT_TRUE(value.reason.has_value());
+        FailureReason got = *value.reason;
+        // The transfer library's words come with every failed fetch, and only then.
+        EXPECT_EQ(got.detail.empty(), pageCame) << got.detail;
+        got.detail.clear();
+        EXPECT_EQ(got, expected);
+    }
+    if (around.afterRun) {
+        around.afterRun();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RunFailureReasons, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A page that came whole and held its value leaves no reason, also with a status other than 200.
+TEST(RunFailureReasonsNone, AValueFromAnErrorStatusPageCarriesNoReason) {
+    FakeSearchEngines engines(kBodyLimit);
+    engines.setFault(5, Fault::ErrorStatus);
+    for (const auto& [label, value] : run(engines.settings())) {
+        EXPECT_FALSE(value.text.empty()) << engine::labelName(label);
+        EXPECT_FALSE(value.reason.has_value()) << engine::labelName(label);
+    }
+}
+
+// ---- the texts ----------------------------------------------------------------------------------
+
+TEST(FailureTexts, NameTheEngineAndWhatHappenedThenTheDetail) {
+    const FailureReason refused{FailureKind::ConnectionRefused, Role::Sogou, "www.sogou.com", 0,
+                                "Failed to connect to www.sogou.com port 80"};
+    EXPECT_EQ(engine::describe(refused),
+              u"搜狗：服务器拒绝连接（www.sogou.com，Failed to connect to www.sogou.com port 80）");
+    // The status is said when it is not 200.
+    const FailureReason notFound{FailureKind::NoStartMarker, Role::Baidu, "www.baidu.com", 404, {}};
+    EXPECT_EQ(engine::describe(notFound),
+              u"百度：页面中没有结果的起始标记（www.baidu.com，HTTP 404）");
+    const FailureReason ok{FailureKind::NoEndMarker, Role::Baidu, "www.baidu.com", 200, {}};
+    EXPECT_EQ(engine::describe(ok), u"百度：页面中有起始标记，其后没有结束标记（www.baidu.com）");
+}
+
+TEST(FailureTexts, EveryKindAndEveryEngineHasItsOwnText) {
+    std::map<std::u16string_view, int> texts;
+    for (int kind = 0; kind <= static_cast<int>(FailureKind::NoPageRank); ++kind) {
+        const std::u16string_view text = engine::failureText(static_cast<FailureKind>(kind));
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(texts[text]++, 0) << "kind " << kind << " shares its text";
+    }
+    std::map<std::u16string_view, int> names;
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
+        EXPECT_EQ(names[engine::roleName(endpoint.role)]++, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// What the window shows while a query runs and after it, on a real screen (an X server under
+// with-xvfb.sh, or Windows' own desktop): the busy pointer over the window but the close mark,
+// the query button drawn as taking no presses while it keeps the focus and tells screen readers
+// how far the run is, and the reason of each empty result as its tooltip and in its accessible
+// description. With SITE_PRESENCE_SCREENSHOT_DIR set, the tooltip's screenshot is saved there
+// (tooltip.png).
+#include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolTip>
+#include <QWindow>
+#include <thread>
+
+#include "engine/failure_kinds.h"
+#include "tests/window/fixture_site.h"
+#include "tests/window/screen_pixels.h"
+#include "window/click_label.h"
+#include "window/form1.h"
+
+using engine::FailureKind;
+using engine::Label;
+using window_test::FixtureSite;
+using namespace window_test;
+
+namespace {
+
+QString text(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The base description of every result label, as the window gives it before any run.
+std::map<Label, QString> baseDescriptions(const Form1& form) {
+    std::map<Label, QString> descriptions;
+    for (int label = 0; label < engine::kLabelCount; ++label)
+        descriptions[Label(label)] = form.resultLabel(Label(label))->accessibleDescription();
+    return descriptions;
+}
+
+}  // namespace
+
+class RunFeedbackTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void duringARunThePointerIsBusyAndTheButtonTellsTheProgress();
+    void emptyResultsCarryTheirReasonsUntilTheNextRun();
+    void theReasonsTooltipIsReadableOnTheScreen();
+    void aPageRankOfZeroSaysWhy();
+
+  private:
+    std::unique_ptr<Form1> showForm(const engine::Settings& settings);
+};
+
+void RunFeedbackTest::initTestCase() {
+    // The pointer and the tooltip on a real screen, not the offscreen platform's.
+    QVERIFY2(QGuiApplication::platformName() == "xcb" ||
+                 QGuiApplication::platformName() == "windows",
+             qPrintable(QGuiApplication::platformName()));
+}
+
+std::unique_ptr<Form1> RunFeedbackTest::showForm(const engine::Settings& settings) {
+    auto form =
+        std::make_unique<Form1>(settings, engine::fetchPage, [](const QUrl&) { return true; });
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("the window did not become active");
+    form->Text1->setText("example.com");
+    return form;
+}
+
+void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
+    FixtureSite site(distinctResultValues());
+    site.holdRow(3);
+    const auto form = showForm(site.settings());
+    const QCursor closeMarkPointer = form->Label1->cursor();
+    const QCursor linkPointer = form->Label2->cursor();
+    QCOMPARE(closeMarkPointer.shape(), Qt::BitmapCursor);  // the hand of link-cursor.ico
+
+    // Seen on the window thread, between the run's steps, while row 3 is held.
+    struct DuringRow3 {
+        bool held = false;
+        Qt::CursorShape window = Qt::ArrowCursor;
+        std::map<QString, Qt::CursorShape> over;  // the pointer over each place
+        bool closeMarkKeepsItsOwn = false;
+        bool takingPresses = true;
+        bool focusKept = false;
+        bool enabled = false;
+        QString description;
+        QImage button;
+    } during;
+    std::thread watcher([&] {
+        during.held = site.waitUntilHeld(std::chrono::seconds(15));
+        if (during.held) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    during.window = form->windowHandle()->cursor().shape();
+                    // The surface, a count, the text box, the upgrade link, the button.
+                    for (const QPoint place : {QPoint(30, 90), QPoint(112, 124), QPoint(240, 52),
+                                               QPoint(420, 16), QPoint(384, 52)}) {
+                        QWidget* under = form->childAt(place);
+                        const QWidget* shown = under ? under : form.get();
+                        during.over[shown->objectName()] = shown->cursor().shape();
+                    }
+                    during.closeMarkKeepsItsOwn = form->Label1->cursor() == closeMarkPointer;
+                    during.takingPresses = form->Command1->takingPresses();
+                    during.focusKept = form->focusWidget() == form->Command1;
+                    during.enabled = form->Command1->isEnabled();
+                    during.description = form->Command1->accessibleDescription();
+                    during.button = form->Command1->grab().toImage();
+                },
+                Qt::BlockingQueuedConnection);
+        }
+        site.release();
+    });
+    form->Command1->click();
+    watcher.join();
+
+    QVERIFY(during.held);
+    QCOMPARE(during.window, Qt::BusyCursor);
+    const std::map<QString, Qt::CursorShape> busyEverywhere{{"Form1", Qt::BusyCursor},
+                                                            {"lb_res", Qt::BusyCursor},
+                                                            {"Text1", Qt::BusyCursor},
+                                                            {"Label2", Qt::BusyCursor},
+                                                            {"Command1", Qt::BusyCursor}};
+    QCOMPARE(during.over, busyEverywhere);
+    QVERIFY(during.closeMarkKeepsItsOwn);
+    QVERIFY(!during.takingPresses);
+    QVERIFY(during.enabled);
+    QVERIFY(during.focusKept);
+    QCOMPARE(during.description, text(u"正在查询 3/12"));
+
+    // Afterwards everything is as before the run (what screen readers are told of it is
+    // x11_run_feedback_test's).
+    QCOMPARE(form->windowHandle()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(form->Text1->cursor().shape(), Qt::IBeamCursor);
+    QVERIFY(form->Label2->cursor() == linkPointer);
+    QVERIFY(form->Label1->cursor() == closeMarkPointer);
+    QVERIFY(form->Command1->takingPresses());
+    // It looked otherwise during the run: drawn as the style draws a button without presses.
+    const QImage buttonAfter = form->Command1->grab().toImage();
+    QVERIFY(!during.button.isNull());
+    QVERIFY(during.button != buttonAfter);
+    QCOMPARE(form->Command1->accessibleDescription(), QString());
+}
+
+void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
+    FixtureSite site(distinctResultValues());
+    site.breakNextRequest(1, FixtureSite::Breakage::RedirectLoop);  // lb_res and bl_kz
+    site.breakNextRequest(4, FixtureSite::Breakage::NoMarkers);     // ls_res
+    const auto form = showForm(site.settings());
+    const std::map<Label, QString> base = baseDescriptions(*form);
+    form->Command1->click();
+
+    const QString loop = text(engine::failureText(FailureKind::RedirectLoop));
+    const QString noMarker = text(engine::failureText(FailureKind::NoStartMarker));
+    const QString reasonOfRow1 = form->lb_res->toolTip();
+    QVERIFY2(reasonOfRow1.startsWith(text(u"百度：") + loop), qPrintable(reasonOfRow1));
+    QVERIFY2(form->ls_res->toolTip().startsWith(text(u"搜狗：") + noMarker),
+             qPrintable(form->ls_res->toolTip()));
+    // Both cuts of row 1's page carry its reason.
+    QCOMPARE(form->bl_kz->toolTip(), reasonOfRow1);
+    for (const auto& [label, description] : base) {
+        ClickLabel* shown = form->resultLabel(label);
+        const bool empty =
+            label == Label::lb_res || label == Label::bl_kz || label == Label::ls_res;
+        QCOMPARE(shown->text().isEmpty(), empty);
+        if (empty) {
+            QCOMPARE(shown->accessibleDescription(), description + QChar(u'。') + shown->toolTip());
+        } else {
+            QCOMPARE(shown->toolTip(), QString());
+            QCOMPARE(shown->accessibleDescription(), description);
+        }
+    }
+
+    // The next run clears every reason as it starts, before any group is shown; a good run
+    // leaves none.
+    site.holdRow(2);
+    QString tipDuringNextRun = QStringLiteral("not seen");
+    std::thread watcher([&] {
+        if (site.waitUntilHeld(std::chrono::seconds(15)))
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    tipDuringNextRun.clear();
+                    for (const auto& entry : base)
+                        tipDuringNextRun += form->resultLabel(entry.first)->toolTip();
+                },
+                Qt::BlockingQueuedConnection);
+        site.release();
+    });
+    form->Command1->click();
+    watcher.join();
+    QCOMPARE(tipDuringNextRun, QString());
+    for (const auto& [label, description] : base) {
+        QVERIFY(!form->resultLabel(label)->text().isEmpty());
+        QCOMPARE(form->resultLabel(label)->toolTip(), QString());
+        QCOMPARE(form->resultLabel(label)->accessibleDescription(), description);
+    }
+}
+
+void RunFeedbackTest::theReasonsTooltipIsReadableOnTheScreen() {
+    FixtureSite site(distinctResultValues());
+    site.breakNextRequest(4, FixtureSite::Breakage::NoMarkers);  // ls_res
+    const auto form = showForm(site.settings());
+    form->Command1->click();
+    QVERIFY(!form->ls_res->toolTip().isEmpty());
+
+    // The tooltip as a person sees it, over the empty Sogou count.
+    QCursor::setPos(form->ls_res->mapToGlobal(form->ls_res->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QCOMPARE(QToolTip::text(), form->ls_res->toolTip());
+    QTest::qWait(300);  // its fade-in done
+    const QImage screen = grabScreen();
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            tip = widget;
+    QVERIFY(tip);
+    const QRect tipBox = tip->frameGeometry();
+    const QRect shot = form->frameGeometry().united(tipBox).adjusted(-8, -8, 8, 8) &
+                       QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size());
+    const qreal ratio = screen.devicePixelRatio();
+    saveForALook(screen.copy(deviceBox(shot, ratio)), "tooltip.png");
+    // Readable: dark text on a light tip or light on a dark one, clearly apart.
+    const int contrast = contrastIn(screen, deviceBox(tipBox.adjusted(2, 2, -2, -2), ratio));
+    QVERIFY2(contrast > 100, qPrintable(QString("the tooltip's contrast is %1").arg(contrast)));
+    QCursor::setPos(form->mapToGlobal(QPoint(30, 90)));
+}
+
+void RunFeedbackTest::aPageRankOfZeroSaysWhy() {
+    std::map<Label, std::u16string> values = distinctResultValues();
+    values[Label::lpr] = std::u16string(engine::kNoPageRankMessage);
+    FixtureSite site(values);
+    const auto form = showForm(site.settings());
+    form->Command1->click();
+    QCOMPARE(form->lpr->text(), QString("0"));
+    QVERIFY2(form->lpr->toolTip().startsWith(text(u"站长工具：") +
+                                             text(engine::failureText(FailureKind::NoPageRank))),
+             qPrintable(form->lpr->toolTip()));
+    QCOMPARE(form->lbalexa->toolTip(), QString());
+}
+
+QTEST_MAIN(RunFeedbackTest)
+#include "run_feedback_test.moc"
