@@ -37,10 +37,10 @@ windows_packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix   # the cross compilers (posix threads)
     binutils-mingw-w64-x86-64   # objdump: the DLLs the portable program imports
     wine wine64                 # runs the tests, the installer and the program (64-bit only)
+    fonts-wine                  # Wine's own Tahoma, its dialogs' face (tests/windows/wine-session.sh)
     nsis                        # makensis, the installer
     osslsigncode                # checks signatures, when a build is signed
     xvfb xauth xdotool x11-utils imagemagick openbox   # the desktop the program is driven on
-    bc                          # the start-up benchmark's arithmetic
 )
 
 case "${1:-}" in
