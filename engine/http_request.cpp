@@ -9,6 +9,7 @@
 
 #include "engine/fetch.h"
 #include "engine/internal/libcurl.h"
+#include "engine/internal/tls_trust.h"
 #include "engine/url_encoding.h"
 
 static_assert(CURL_ERROR_SIZE == 256, "errorText_ is sized for libcurl's error buffer");
@@ -25,13 +26,6 @@ namespace {
 // static is thread-safe, and queries may run on a worker thread.
 void initialiseCurlOnce() {
     static const CURLcode result = libcurl().global_init(CURL_GLOBAL_DEFAULT);
-    if (result != CURLE_OK) {
-        throw FetchError(libcurl().easy_strerror(result));
-    }
-}
-
-void setOption(CURL* handle, CURLoption option, auto value) {
-    const CURLcode result = libcurl().easy_setopt(handle, option, value);
     if (result != CURLE_OK) {
         throw FetchError(libcurl().easy_strerror(result));
     }
@@ -130,6 +124,7 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     setOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     setOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     setOption(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    setTrustedCertificates(handle);
     setOption(handle, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl can undo
     setOption(handle, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
     setOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectTimeout.count()));

@@ -4,9 +4,11 @@
 #   run         build and start the program (./run.sh)
 #   package     build the Debian package and check it (scripts/test-package.sh); run's and more
 #   test        build and run every test (./test.sh): package's and more
+#   windows     the Windows build and its tests under Wine (./test-windows.sh); the toolchain's
+#               own build needs are installed by scripts/windows-toolchain.sh
 #   fresh-root  make the pristine Debian 12 root of scripts/test-fresh-root.sh
 # Each package is there for the reason beside it.
-#   scripts/install-deps.sh run|package|test|fresh-root
+#   scripts/install-deps.sh run|package|test|windows|fresh-root
 set -euo pipefail
 
 run_packages=(
@@ -41,6 +43,16 @@ test_packages=(
     at-spi2-core python3-gi gir1.2-atspi-2.0   # the AT-SPI test: the accessibility bus, its client
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
 )
+windows_packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix   # the cross compilers (posix threads)
+    binutils-mingw-w64-x86-64   # objdump: the DLLs the portable program imports
+    ca-certificates             # the certificate store the Windows program embeds
+    wine wine64                 # runs the tests, the installer and the program (64-bit only)
+    fonts-wine                  # Wine's own Tahoma, its dialogs' face (tests/windows/wine-session.sh)
+    nsis                        # makensis, the installer
+    osslsigncode                # checks signatures, when a build is signed
+    xvfb xauth xdotool x11-utils imagemagick openbox   # the desktop the program is driven on
+)
 fresh_root_packages=(
     debootstrap          # the minimal Debian 12 root
 )
@@ -49,8 +61,9 @@ case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;
     package) wanted=("${package_packages[@]}") ;;
     test) wanted=("${test_packages[@]}") ;;
+    windows) wanted=("${windows_packages[@]}") ;;
     fresh-root) wanted=("${fresh_root_packages[@]}") ;;
-    *) echo "usage: $0 run|package|test|fresh-root" >&2; exit 2 ;;
+    *) echo "usage: $0 run|package|test|windows|fresh-root" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -2,7 +2,7 @@
 #
 #   site_presence_add_test(NAME <test> [EXECUTABLE <target>] SOURCES <file>... [LIBS <library>...]
 #                          [GTEST] [PLATFORM offscreen[:<options>]|xvfb] [TIMEOUT <seconds>]
-#                          [ENVIRONMENT <variable>=<value>...])
+#                          [ENVIRONMENT <variable>=<value>...] [ARGS <argument>...])
 #
 # Builds the executable <target> (NAME unless given) from SOURCES, linked with LIBS and with its
 # test framework: with GTEST, GoogleTest's main, each of its cases then a CTest test of its own
@@ -10,9 +10,12 @@
 # executable that an earlier call built is run again, for a second test under another ENVIRONMENT.
 # PLATFORM is where a window test draws: offscreen sets QT_QPA_PLATFORM to the value given
 # ("offscreen" or "offscreen:configfile=..."); xvfb runs the test under with-xvfb.sh, on an X
-# server and a session bus of its own.
-# Every test runs in a clean session (clean-session.sh): nothing of the caller's desktop session
-# reaches it, and ENVIRONMENT is set inside.
+# server and a session bus of its own. ARGS go to a Qt Test executable (the test functions to run,
+# say). On Windows a window test of either draws on the system's own platform, the one that the
+# static Qt holds, and the caller supplies the desktop (under Wine, an X server).
+# Every native test runs in a clean session (clean-session.sh): nothing of the caller's desktop
+# session reaches it, and ENVIRONMENT is set inside. A cross-compiled test runs through its
+# emulator (Wine), whose session the caller sets up (tests/windows/wine-session.sh).
 
 # Runs a command in a clean session (see the script); every test added by hand uses it too.
 set(SITE_PRESENCE_CLEAN_SESSION ${CMAKE_CURRENT_LIST_DIR}/clean-session.sh)
@@ -22,7 +25,7 @@ set(SITE_PRESENCE_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/window/with-xvfb.sh)
 
 function(site_presence_add_test)
     cmake_parse_arguments(PARSE_ARGV 0 TEST "GTEST" "NAME;EXECUTABLE;PLATFORM;TIMEOUT"
-                          "SOURCES;LIBS;ENVIRONMENT")
+                          "SOURCES;LIBS;ENVIRONMENT;ARGS")
     if(NOT TEST_NAME OR TEST_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "site_presence_add_test: NAME missing or unknown arguments "
                             "'${TEST_UNPARSED_ARGUMENTS}'")
@@ -41,11 +44,17 @@ function(site_presence_add_test)
     endif()
 
     set(environment ${TEST_ENVIRONMENT})
+    # Cross-compiled, the target by its name: CTest runs its file through the emulator (Wine).
     set(command $<TARGET_FILE:${target}>)
-    if(TEST_PLATFORM MATCHES "^offscreen")
+    if(CMAKE_CROSSCOMPILING)
+        set(command ${target})
+    endif()
+    if(WIN32 AND TEST_PLATFORM MATCHES "^(offscreen|xvfb$)")
+        # Nothing to set.
+    elseif(TEST_PLATFORM MATCHES "^offscreen")
         list(APPEND environment QT_QPA_PLATFORM=${TEST_PLATFORM})
     elseif(TEST_PLATFORM STREQUAL "xvfb")
-        set(command ${SITE_PRESENCE_WITH_XVFB} ${command})
+        set(command ${SITE_PRESENCE_WITH_XVFB} $<TARGET_FILE:${target}>)
     elseif(TEST_PLATFORM)
         message(FATAL_ERROR "site_presence_add_test: PLATFORM is offscreen or xvfb, not "
                             "'${TEST_PLATFORM}'")
@@ -65,10 +74,23 @@ function(site_presence_add_test)
         if(TEST_TIMEOUT)
             list(APPEND properties TIMEOUT ${TEST_TIMEOUT})
         endif()
-        gtest_discover_tests(${target} NO_PRETTY_VALUES PROPERTIES ${properties})
+        # Cross-compiled, the cases are listed when CTest runs, through the emulator (Wine),
+        # rather than at build time.
+        set(discovery "")
+        if(CMAKE_CROSSCOMPILING)
+            set(discovery DISCOVERY_MODE PRE_TEST)
+        endif()
+        gtest_discover_tests(${target} NO_PRETTY_VALUES ${discovery} PROPERTIES ${properties})
     else()
-        add_test(NAME ${TEST_NAME}
-                 COMMAND ${SITE_PRESENCE_CLEAN_SESSION} ${environment} ${command})
+        if(CMAKE_CROSSCOMPILING)
+            add_test(NAME ${TEST_NAME} COMMAND ${command} ${TEST_ARGS})
+            if(environment)
+                set_tests_properties(${TEST_NAME} PROPERTIES ENVIRONMENT "${environment}")
+            endif()
+        else()
+            add_test(NAME ${TEST_NAME}
+                     COMMAND ${SITE_PRESENCE_CLEAN_SESSION} ${environment} ${command} ${TEST_ARGS})
+        endif()
         if(TEST_TIMEOUT)
             set_tests_properties(${TEST_NAME} PROPERTIES TIMEOUT ${TEST_TIMEOUT})
         endif()

@@ -1,6 +1,7 @@
 // Form1's own behaviour: the hint in Text1, Enter in Text1, the close mark, moving the window.
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include "window/form1.h"
 #include "window/form1_texts.h"
 #include "window/snap.h"
+#include "window/surface_move.h"
 
 namespace {
 
@@ -84,6 +86,12 @@ bool Form1::isCloseMarkInput(QWindow* window, const QEvent& event) const {
 
 void Form1::mousePressEvent(QMouseEvent* event) {
     event->accept();
+    // Where the desktop has a move loop of its own, a left press hands the move to it, and the
+    // snap runs on the position where the window was dropped.
+    if (event->button() == Qt::LeftButton && !surfaceDrag_.active() && moveBySystem(this)) {
+        snapOntoScreen(QCursor::pos());
+        return;
+    }
     const QPoint pointer = event->globalPosition().toPoint();
     if (surfaceDrag_.press(pressButtonOf(event->button()), pointOf(pointer), pointOf(pos())))
         snapOntoScreen(pointer);

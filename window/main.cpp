@@ -1,24 +1,18 @@
 // Site Presence: starts the one window and runs until it is closed.
-#include <fontconfig/fontconfig.h>
-
 #include <QApplication>
-#include <thread>
 
+#include "window/desktop_start.h"
 #include "window/form1.h"
 
 int main(int argc, char* argv[]) {
-    // Under Wayland prefer XWayland: the window places and moves itself, which needs X11.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    chooseDesktopPlatform();
 
-    // Qt's text rests on fontconfig, whose start (reading its configuration and its caches) is
-    // the largest part of what showing any text costs. It runs on a thread of its own while the
-    // application connects to the display and loads its plugins, and has ended before the window
-    // asks for its first font; fontconfig keeps what it read for the whole process.
-    std::thread fontconfigStart([] { FcInit(); });
+    // The font system starts beside the application's own start and has ended before the window
+    // asks for its first font.
+    std::jthread fontSystemStart = startFontSystem();
     QApplication application(argc, argv);
-    fontconfigStart.join();
+    if (fontSystemStart.joinable())
+        fontSystemStart.join();
 
     Form1 form;
     form.show();

@@ -18,8 +18,12 @@ QFont fontOf(const QStringList& families, qreal pointSize, bool bold) {
 }  // namespace
 
 QFont songFont(qreal pointSize, bool bold) {
-    static const QStringList families{"SimSun", "NSimSun", "AR PL UMing CN", "AR PL UMing TW",
-                                      "Noto Serif CJK SC"};
+    // SimSun and NSimSun (simsun.ttc) and Microsoft YaHei are among the fonts of every Windows 10
+    // and 11, whatever its language; the Chinese supplemental fonts (SimHei, KaiTi, FangSong,
+    // DengXian) come only with a Chinese language. Under Wine, which has no Windows fonts, the
+    // Linux faces it finds serve, as on Debian.
+    static const QStringList families{"SimSun",         "NSimSun",           "AR PL UMing CN",
+                                      "AR PL UMing TW", "Noto Serif CJK SC", "Microsoft YaHei"};
     return fontOf(families, pointSize, bold);
 }
 

@@ -16,7 +16,7 @@ namespace engine {
 extern const std::string_view kUserAgent;
 
 // One GET request. Follows up to 10 redirections, to http and https only; verifies https against
-// the system's certificate store; asks for and undoes gzip, deflate and br; sets no cookie, cache
+// the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br; sets no cookie, cache
 // or connection that outlives the object. Any status code gives its body; a transfer that breaks
 // off (reset, short Content-Length, truncated chunked body), a timeout or a body past the limit is
 // a FetchError.

@@ -1,9 +1,13 @@
-// libcurl, opened when the first request is made rather than with the program: linked, it and
-// the TLS, Kerberos, LDAP and SSH libraries it brings would be loaded and relocated on every
-// start of the window, before any fetch is asked for.
+// The libcurl functions the request layer calls, found the platform's way. On Debian
+// (libcurl_dlopen.cpp) libcurl is opened when the first request is made rather than with the
+// program: linked, it and the TLS, Kerberos, LDAP and SSH libraries it brings would be loaded and
+// relocated on every start of the window, before any fetch is asked for. On Windows
+// (libcurl_linked.cpp) a static libcurl on Windows' own TLS is part of the program.
 #pragma once
 
 #include <curl/curl.h>
+
+#include "engine/fetch.h"
 
 namespace engine {
 
@@ -27,8 +31,16 @@ struct Libcurl {
     decltype(&curl_multi_strerror) multi_strerror;
 };
 
-// Opens libcurl on the first call, thread-safely, and keeps it open for the process; throws
+// The functions, found on the first call, thread-safely, and kept for the process; throws
 // FetchError when the library or one of its functions cannot be found.
 const Libcurl& libcurl();
+
+// Sets one option on an easy handle; throws FetchError with libcurl's message when it is refused.
+template <typename Value>
+void setOption(CURL* handle, CURLoption option, Value value) {
+    const CURLcode result = libcurl().easy_setopt(handle, option, value);
+    if (result != CURLE_OK)
+        throw FetchError(libcurl().easy_strerror(result));
+}
 
 }  // namespace engine

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -12,9 +11,9 @@
 
 #include "engine/failure_kinds.h"
 #include "engine/query.h"
+#include "tests/engine/run_failure_reasons.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"
-#include "tests/engine/support/tls_server.h"
 
 namespace engine {
 // Readable in a failed expectation.
@@ -34,29 +33,14 @@ using engine::Role;
 using test_support::FakeSearchEngines;
 using test_support::Fault;
 using namespace std::chrono_literals;
+using run_failure_reasons::ReasonCase;
+using run_failure_reasons::redirect;
+using run_failure_reasons::RunFailureReasons;
+using run_failure_reasons::Surroundings;
 
 constexpr std::size_t kBodyLimit = 64 * 1024;
 // Short bounds, so that the timeouts come within the test.
 const engine::HttpLimits kLimits{400ms, 1500ms, kBodyLimit};
-
-// What one case's faulty servers need beside the stand-in engines, alive for the run.
-struct Surroundings {
-    std::optional<test_support::RefusingPort> refusing;
-    std::optional<test_support::UnansweredPort> unanswered;
-    std::optional<test_support::SelfSignedTlsServer> untrusted;
-};
-
-struct ReasonCase {
-    const char* name;
-    int row;  // the row the fault is on
-    // Sets the fault; may point the row's engine at another host through the settings, which
-    // then affects every row of that engine.
-    std::function<void(FakeSearchEngines&, engine::Settings&, Surroundings&)> fault;
-    FailureKind kind;
-    int httpStatus;    // of the page that came; 0 when none came
-    bool wholeEngine;  // the fault is on the engine's host, so all its rows share it
-    friend void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
-};
 
 void setHost(engine::Settings& settings, Role role, const std::string& host) {
     for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
@@ -69,13 +53,6 @@ void setHost(engine::Settings& settings, Role role, const std::string& host) {
 auto rowFault(int row, Fault fault) {
     return [row, fault](FakeSearchEngines& engines, engine::Settings&, Surroundings&) {
         engines.setFault(row, fault);
-    };
-}
-
-auto redirect(int row, std::function<std::string(const engine::Settings&, Surroundings&)> to) {
-    return [row, to](FakeSearchEngines& engines, engine::Settings& settings, Surroundings& around) {
-        engines.setFault(row, Fault::Redirect);
-        engines.setRedirect(row, to(settings, around));
     };
 }
 
@@ -110,10 +87,7 @@ const ReasonCase kCases[] = {
      redirect(8, [](const engine::Settings& settings,
                     Surroundings&) { return engine::queryUrl(8, u"example.com", settings); }),
      FailureKind::RedirectLoop, 0, false},
-    {"certificate_not_trusted", 9,
-     redirect(9, [](const engine::Settings&,
-                    Surroundings& around) { return around.untrusted.emplace().url("/"); }),
-     FailureKind::CertificateNotTrusted, 0, false},
+    // certificate_not_trusted: run_failure_reasons_tls_test.cpp
     {"no_http_answer", 10, rowFault(10, Fault::Garbage), FailureKind::FetchFailed, 0, false},
     {"empty_page", 12, rowFault(12, Fault::EmptyBody), FailureKind::EmptyPage, 200, false},
     {"no_start_marker", 2, rowFault(2, Fault::NoMarkers), FailureKind::NoStartMarker, 200, false},
@@ -149,8 +123,6 @@ std::map<Label, Shown> run(const engine::Settings& settings) {
         });
     return shown;
 }
-
-class RunFailureReasons : public testing::TestWithParam<ReasonCase> {};
 
 TEST_P(RunFailureReasons, TheFaultyRowsLabelsCarryTheReasonAndNoOtherLabelDoes) {
     const ReasonCase& c = GetParam();
@@ -196,8 +168,8 @@ TEST_P(RunFailureReasons, TheFaultyRowsLabelsCarryTheReasonAndNoOtherLabelDoes) 
         got.detail.clear();
         EXPECT_EQ(got, expected);
     }
-    if (around.untrusted) {
-        EXPECT_GE(around.untrusted->handshakesSeen(), 1);  // the certificate was seen, then refused
+    if (around.afterRun) {
+        around.afterRun();
     }
 }
 

@@ -75,8 +75,12 @@ TEST(QueryData, EachPrintableAsciiCharacterStaysOrIsPercentEncoded) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
         const std::u16string text{u'a', static_cast<char16_t>(c), u'b'};
-        EXPECT_EQ(encodeQueryData(text), "a" + (stays ? std::string(1, c) : std::string(hex)) + "b")
-            << "'" << c << "'";
+        // Appended, not "a" + ...: GCC 12 at -O3 warns of an overlap (-Wrestrict) that the
+        // insertion at the front of a temporary cannot have.
+        std::string expected = "a";
+        expected += stays ? std::string(1, c) : std::string(hex);
+        expected += 'b';
+        EXPECT_EQ(encodeQueryData(text), expected) << "'" << c << "'";
     }
 }
 

@@ -1,9 +1,9 @@
 #include "tests/window/fixture_site.h"
 
 #include <QString>
-#include <QStringEncoder>
 #include <optional>
 
+#include "tests/engine/support/engine_pages.h"
 #include "tests/engine/support/query_routing.h"
 
 namespace window_test {
@@ -21,9 +21,9 @@ std::string originForm(const std::string& target) {
     return path == std::string::npos ? "/" : target.substr(path);
 }
 
+// By the platform's converter: Qt has GBK only through ICU, which the Windows build has not.
 std::string inCodePage936(const std::u16string& text) {
-    QStringEncoder encoder("GBK");
-    return QByteArray(encoder.encode(QString::fromStdU16String(text))).toStdString();
+    return test_support::utf8ToGbk(QString::fromStdU16String(text).toStdString());
 }
 
 // Where a broken row's first request is sent: a page that sends its client back to itself.

@@ -17,8 +17,8 @@
 namespace {
 
 const QString kHint = QString::fromUtf16(u"\u4e0d\u8981\u8f93\u5165http://");
-const QStringList kSongFamilies{"SimSun", "NSimSun", "AR PL UMing CN", "AR PL UMing TW",
-                                "Noto Serif CJK SC"};
+const QStringList kSongFamilies{"SimSun",         "NSimSun",           "AR PL UMing CN",
+                                "AR PL UMing TW", "Noto Serif CJK SC", "Microsoft YaHei"};
 const QStringList kArialFamilies{"Arial", "Liberation Sans", "DejaVu Sans"};
 
 // Counts the mouse presses that Form1 itself receives.

@@ -121,7 +121,7 @@ void Form1ScreenTest::startedWindowShowsItsPaintedRegions() {
     const auto form = showForm(engine::builtInSettings());
     const QImage shown = windowPart(grabScreen(), *form);
     const QRgb actual = shown.pixel(pixel);
-    QVERIFY2(near(actual, expected, tolerance), qPrintable(describe(actual)));
+    QVERIFY2(closeTo(actual, expected, tolerance), qPrintable(describe(actual)));
 }
 
 void Form1ScreenTest::startedWindowShowsTextsOfItsControls() {

@@ -59,7 +59,7 @@ double unevenBlocks(const QImage& image, const QRect& area) {
 // Whether `pixel` is `painted`, or ink of colour `ink` laid over it, smoothed edges included: a
 // colour on the way between the two.
 bool paintedOrInkOver(QRgb pixel, QColor painted, QColor ink) {
-    if (near(pixel, painted, 8))
+    if (closeTo(pixel, painted, 8))
         return true;
     if (!ink.isValid())
         return false;
@@ -68,7 +68,7 @@ bool paintedOrInkOver(QRgb pixel, QColor painted, QColor ink) {
         double(painted.lightness() - seen.lightness()) / (painted.lightness() - ink.lightness());
     const auto between = [&](int from, int to) { return qRound(from + (to - from) * share); };
     return share >= -0.05 && share <= 1.05 &&
-           near(pixel,
+           closeTo(pixel,
                 QColor(between(painted.red(), ink.red()), between(painted.green(), ink.green()),
                        between(painted.blue(), ink.blue())),
                 16);
@@ -202,7 +202,7 @@ void HighDensityTest::paintedCaptionsAreDrawnForTheDensity() {
     int unlike = 0;
     for (int y = device.top(); y <= device.bottom(); ++y)
         for (int x = device.left(); x <= device.right(); ++x)
-            unlike += !near(shown.pixel(x, y), enlarged.pixel(x, y), 48);
+            unlike += !closeTo(shown.pixel(x, y), enlarged.pixel(x, y), 48);
     const double share = double(unlike) / (device.width() * device.height());
     QVERIFY2(share > 0.08, qPrintable(QString("%1 of the pixels unlike").arg(share)));
     // ...and at twice the density, edges finer than a 96 dpi pixel.
@@ -270,8 +270,8 @@ void HighDensityTest::textBoxAndButtonFollowThePaintedCaption() {
     QVERIFY(text1.right() < command1.left());
     QVERIFY(band.contains(text1) && band.contains(command1));
     // The text box's white field fills its box at the scale, the body right outside it.
-    QVERIFY(near(shown.pixel(text1.right() - 3 * ratio, text1.center().y()), Qt::white, 0));
-    QVERIFY(near(shown.pixel(text1.right() + 2 * ratio, text1.center().y()), QColor(185, 196, 202),
+    QVERIFY(closeTo(shown.pixel(text1.right() - 3 * ratio, text1.center().y()), Qt::white, 0));
+    QVERIFY(closeTo(shown.pixel(text1.right() + 2 * ratio, text1.center().y()), QColor(185, 196, 202),
                  12));
 }
 

@@ -1,8 +1,9 @@
-// What the window shows while a query runs and after it, on a real X server (run under
-// with-xvfb.sh): the busy pointer over the window but the close mark, the query button drawn as
-// taking no presses while it keeps the focus and tells screen readers how far the run is, and the
-// reason of each empty result as its tooltip and in its accessible description. With
-// SITE_PRESENCE_SCREENSHOT_DIR set, the tooltip's screenshot is saved there (tooltip.png).
+// What the window shows while a query runs and after it, on a real screen (an X server under
+// with-xvfb.sh, or Windows' own desktop): the busy pointer over the window but the close mark,
+// the query button drawn as taking no presses while it keeps the focus and tells screen readers
+// how far the run is, and the reason of each empty result as its tooltip and in its accessible
+// description. With SITE_PRESENCE_SCREENSHOT_DIR set, the tooltip's screenshot is saved there
+// (tooltip.png).
 #include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
@@ -45,6 +46,7 @@ class RunFeedbackTest : public QObject {
     void initTestCase();
     void duringARunThePointerIsBusyAndTheButtonTellsTheProgress();
     void emptyResultsCarryTheirReasonsUntilTheNextRun();
+    void theReasonsTooltipIsReadableOnTheScreen();
     void aPageRankOfZeroSaysWhy();
 
   private:
@@ -52,7 +54,10 @@ class RunFeedbackTest : public QObject {
 };
 
 void RunFeedbackTest::initTestCase() {
-    QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+    // The pointer and the tooltip on a real screen, not the offscreen platform's.
+    QVERIFY2(QGuiApplication::platformName() == "xcb" ||
+                 QGuiApplication::platformName() == "windows",
+             qPrintable(QGuiApplication::platformName()));
 }
 
 std::unique_ptr<Form1> RunFeedbackTest::showForm(const engine::Settings& settings) {
@@ -171,27 +176,6 @@ void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
         }
     }
 
-    // The tooltip as a person sees it, over the empty Sogou count.
-    QCursor::setPos(form->ls_res->mapToGlobal(form->ls_res->rect().center()));
-    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
-    QCOMPARE(QToolTip::text(), form->ls_res->toolTip());
-    QTest::qWait(300);  // its fade-in done
-    const QImage screen = grabScreen();
-    QWidget* tip = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->inherits("QTipLabel") && widget->isVisible())
-            tip = widget;
-    QVERIFY(tip);
-    const QRect tipBox = tip->frameGeometry();
-    const QRect shot = form->frameGeometry().united(tipBox).adjusted(-8, -8, 8, 8) &
-                       QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size());
-    const qreal ratio = screen.devicePixelRatio();
-    saveForALook(screen.copy(deviceBox(shot, ratio)), "tooltip.png");
-    // Readable: dark text on a light tip or light on a dark one, clearly apart.
-    const int contrast = contrastIn(screen, deviceBox(tipBox.adjusted(2, 2, -2, -2), ratio));
-    QVERIFY2(contrast > 100, qPrintable(QString("the tooltip's contrast is %1").arg(contrast)));
-    QCursor::setPos(form->mapToGlobal(QPoint(30, 90)));
-
     // The next run clears every reason as it starts, before any group is shown; a good run
     // leaves none.
     site.holdRow(2);
@@ -216,6 +200,35 @@ void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
         QCOMPARE(form->resultLabel(label)->toolTip(), QString());
         QCOMPARE(form->resultLabel(label)->accessibleDescription(), description);
     }
+}
+
+void RunFeedbackTest::theReasonsTooltipIsReadableOnTheScreen() {
+    FixtureSite site(distinctResultValues());
+    site.breakNextRequest(4, FixtureSite::Breakage::NoMarkers);  // ls_res
+    const auto form = showForm(site.settings());
+    form->Command1->click();
+    QVERIFY(!form->ls_res->toolTip().isEmpty());
+
+    // The tooltip as a person sees it, over the empty Sogou count.
+    QCursor::setPos(form->ls_res->mapToGlobal(form->ls_res->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QCOMPARE(QToolTip::text(), form->ls_res->toolTip());
+    QTest::qWait(300);  // its fade-in done
+    const QImage screen = grabScreen();
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            tip = widget;
+    QVERIFY(tip);
+    const QRect tipBox = tip->frameGeometry();
+    const QRect shot = form->frameGeometry().united(tipBox).adjusted(-8, -8, 8, 8) &
+                       QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size());
+    const qreal ratio = screen.devicePixelRatio();
+    saveForALook(screen.copy(deviceBox(shot, ratio)), "tooltip.png");
+    // Readable: dark text on a light tip or light on a dark one, clearly apart.
+    const int contrast = contrastIn(screen, deviceBox(tipBox.adjusted(2, 2, -2, -2), ratio));
+    QVERIFY2(contrast > 100, qPrintable(QString("the tooltip's contrast is %1").arg(contrast)));
+    QCursor::setPos(form->mapToGlobal(QPoint(30, 90)));
 }
 
 void RunFeedbackTest::aPageRankOfZeroSaysWhy() {

@@ -35,7 +35,7 @@ void saveForALook(const QImage& image, const QString& name) {
         image.save(QDir(directory).filePath(name));
 }
 
-bool near(QRgb pixel, QColor expected, int tolerance) {
+bool closeTo(QRgb pixel, QColor expected, int tolerance) {
     return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
            std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
            std::abs(qBlue(pixel) - expected.blue()) <= tolerance;

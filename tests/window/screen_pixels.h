@@ -24,7 +24,9 @@ QRect deviceBox(const QRect& box, qreal ratio);
 // With SITE_PRESENCE_SCREENSHOT_DIR set, saves `image` there under `name` for a look.
 void saveForALook(const QImage& image, const QString& name);
 
-bool near(QRgb pixel, QColor expected, int tolerance);
+// Each channel of `pixel` within `tolerance` of `expected`. (Not "near": windows.h takes that
+// name for a macro.)
+bool closeTo(QRgb pixel, QColor expected, int tolerance);
 QString describe(QRgb pixel);
 QString describe(const QRect& box);
 

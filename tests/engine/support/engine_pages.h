@@ -22,7 +22,9 @@ struct EnginePage {
 // malformed file throws std::runtime_error.
 const EnginePage& enginePage(int row);
 
-// UTF-8 text as GBK bytes (ICU).
+// UTF-8 text as GBK bytes, by the platform's own converter: ICU's on Debian (gbk_icu.cpp),
+// Windows' code page 936 on Windows (gbk_windows.cpp). Throws std::runtime_error for text that
+// GBK cannot hold.
 std::string utf8ToGbk(const std::string& utf8);
 
 }  // namespace test_support

@@ -111,6 +111,7 @@ class RefusingPort {
 
 // A port on 127.0.0.1 whose listener never takes a connection and whose queue is full, so a
 // client's connection is never made: its handshake goes unanswered until the client gives up.
+// That is Linux's way with a full queue, and so Wine's; Windows itself refuses the connection.
 class UnansweredPort {
   public:
     UnansweredPort();

@@ -1,0 +1,62 @@
+# Helpers for the scripts that drive the Windows program under Wine, inside a session of
+# wine-session.sh. Sourced, not run. Every wait is bounded.
+
+passed=0
+failed=0
+check() { # check NAME COMMAND...: one line per check
+    local name=$1
+    shift
+    if "$@"; then
+        echo "PASS $name"
+        passed=$((passed + 1))
+    else
+        echo "FAIL $name"
+        failed=$((failed + 1))
+    fi
+}
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+# Every Wine process of the prefix ended, the registry written out.
+settle() { wineserver -w; }
+
+# Prints the id of the visible window of the Windows program file named $1 (site-presence.exe)
+# once it is mapped; prints nothing after $2 tenths of a second (default 300). Wine names the
+# X window's class after the program file.
+wait_for_program_window() {
+    local wid
+    for _ in $(seq "${2:-300}"); do
+        wid=$(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | head -n 1 || true)
+        if [ -n "$wid" ]; then
+            echo "$wid"
+            return 0
+        fi
+        sleep 0.1
+    done
+}
+
+# Prints "X Y WIDTH HEIGHT" of window $1 as the X server has it.
+window_geometry() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Left click at point ($2,$3) of window $1.
+click_in() {
+    local x y _
+    read -r x y _ <<<"$(window_geometry "$1")"
+    xdotool mousemove $((x + $2)) $((y + $3)) click 1
+}
+
+# Waits (bounded, $2 tenths of a second, default 100) until process $1 has ended; true if it did.
+wait_for_end() {
+    for _ in $(seq "${2:-100}"); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
