@@ -77,10 +77,13 @@ dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 >"$bus_
 export DBUS_SESSION_BUS_ADDRESS=$bus_address
 
 if [ -n "$window_manager" ]; then
+    # The window manager stays off the accessibility bus: a GTK one (metacity, xfwm4) would
+    # otherwise start it on this session bus and name it on the root window, where an AT-SPI
+    # client looks first, so that a test's own accessibility bus would go unseen.
     case "$window_manager" in
         # No compositor: Xvfb has no GL, and screenshots should show the windows themselves.
-        xfwm4) xfwm4 --compositor=off >/dev/null 2>&1 & ;;
-        *) "$window_manager" >/dev/null 2>&1 & ;;
+        xfwm4) NO_AT_BRIDGE=1 xfwm4 --compositor=off >/dev/null 2>&1 & ;;
+        *) NO_AT_BRIDGE=1 "$window_manager" >/dev/null 2>&1 & ;;
     esac
     wm_pid=$!
     # A window manager announces itself on the root window once it manages the screen.
