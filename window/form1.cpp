@@ -19,6 +19,7 @@
 #include "window/picture_box.h"
 #include "window/query_button.h"
 #include "window/task_bar.h"
+#include "window/window_type.h"
 
 bool openInDesktopBrowser(const QUrl& url) {
     return QDesktopServices::openUrl(url);
@@ -26,7 +27,7 @@ bool openInDesktopBrowser(const QUrl& url) {
 
 Form1::Form1(const engine::Settings& settings, engine::FetchFunction fetch,
              BrowserOpener openBrowser, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+    : QWidget(parent, mainWindowType() | Qt::FramelessWindowHint),
       settings_(settings),
       fetch_(std::move(fetch)),
       openBrowser_(std::move(openBrowser)) {

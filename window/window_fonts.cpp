@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "window/song_face_smoothing.h"
+
 namespace {
 
 QFont fontOf(const QStringList& families, qreal pointSize, bool bold) {
@@ -24,7 +26,11 @@ QFont songFont(qreal pointSize, bool bold) {
     // Linux faces it finds serve, as on Debian.
     static const QStringList families{"SimSun",         "NSimSun",           "AR PL UMing CN",
                                       "AR PL UMing TW", "Noto Serif CJK SC", "Microsoft YaHei"};
-    return fontOf(families, pointSize, bold);
+    QFont font = fontOf(families, pointSize, bold);
+    if (const QFont::StyleStrategy strategy = songFaceStrategy(font);
+        strategy != QFont::PreferDefault)
+        font.setStyleStrategy(strategy);
+    return font;
 }
 
 QFont arialFont(qreal pointSize) {

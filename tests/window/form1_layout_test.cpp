@@ -98,8 +98,11 @@ void Form1LayoutTest::windowIsFramelessFixedAndUntitled() {
     QCOMPARE(form->objectName(), QString("Form1"));
     QVERIFY(form->isWindow());
     QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
-    // A normal window (its task bar button is taken away on X11, see the screen test).
-    QCOMPARE(form->windowType(), Qt::Window);
+    // A top-level window of its own that ends the program when closed: a normal window under
+    // X11 (its task bar button is taken away, see the screen test), an ownerless dialog on
+    // Windows; never a tool window or a popup, which are shown without the focus.
+    QVERIFY(form->windowType() == Qt::Window || form->windowType() == Qt::Dialog);
+    QVERIFY(form->testAttribute(Qt::WA_QuitOnClose));
     QVERIFY(form->windowTitle().isEmpty());
     QCOMPARE(form->size(), QSize(499, 242));
     QCOMPARE(form->minimumSize(), QSize(499, 242));
