@@ -10,8 +10,8 @@
 # in that moment reaches a server on its way out: Wine stops it at once, with status 1 ("wine
 # client error: recvmsg: Connection reset by peer"). Programs started one after another, or many
 # at a time as CTest starts them, meet that now and then. With --keep-server one wineserver runs
-# for the whole command, started before it and ended after it; the command must then not wait for
-# the server to end (wineserver -w).
+# for the whole command, started before it with the prefix's services and ended after it; the
+# command must then not wait for the server to end (wineserver -w).
 # The command sees WINEPREFIX, WINEDEBUG, DISPLAY and HOME, and WINE_SESSION_WORK, a scratch
 # folder of its own beside the prefix.
 set -euo pipefail
@@ -75,6 +75,11 @@ if [ -n "$keep_server" ]; then
     # -p without a time: the server stays until it is killed (cleanup). It is ready for
     # programs when the command returns.
     wineserver -p
+    # The first program starts the prefix's services (services.exe, winedevice.exe, ...), which
+    # then stay with the server and keep the first program's standard output and error open: a
+    # test started first would never reach the end of its output, as CTest reads it. Started
+    # here by a program of their own, they hold nothing of the command's.
+    wine cmd /c exit </dev/null >/dev/null 2>&1
 fi
 
 "$@" <&0 &
