@@ -33,8 +33,14 @@ if [ -z "${WINE_SESSION_INNER:-}" ]; then
         echo "usage: $0 [--wm openbox|metacity|xfwm4] [--keep-server] COMMAND [ARGUMENTS...]" >&2
         exit 2
     }
+    # Without address space randomisation (setarch -R, inherited by every process of the
+    # session). Debian's Wine has no preloader to hold its fixed addresses free before the
+    # system places the program's own mappings, so now and then a randomised mapping takes the
+    # place of Windows' shared user data page and Wine stops the program at once with status 1
+    # ("failed to map the shared user data": shown only with WINEDEBUG=err+all).
     exec env -i PATH=/usr/local/bin:/usr/bin:/bin WINE_SESSION_INNER=1 \
         WINE_SESSION_KEEP_SERVER=$keep_server \
+        setarch "$(uname -m)" --addr-no-randomize \
         "$root/tests/window/with-xvfb.sh" --wm "$window_manager" "$0" "$@"
 fi
 keep_server=${WINE_SESSION_KEEP_SERVER:-}
@@ -59,9 +65,10 @@ trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 # Each program here waits for the server of the one before it to end first (see above).
-wine wineboot -i >/dev/null 2>&1
+wine wineboot -i >/dev/null 2>&1 || { echo "$0: wineboot failed" >&2; exit 1; }
 wineserver -w
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 ||
+    { echo "$0: the crash dialog could not be turned off" >&2; exit 1; }
 # Wine's own Tahoma, when Debian's fonts-wine is there, is found only in the prefix's Fonts
 # folder; the host's faces (the Song face for Chinese text, among them) Wine finds by itself.
 for font in /usr/share/wine/fonts/tahoma*.ttf; do
@@ -79,7 +86,7 @@ if [ -n "$keep_server" ]; then
     # then stay with the server and keep the first program's standard output and error open: a
     # test started first would never reach the end of its output, as CTest reads it. Started
     # here by a program of their own, they hold nothing of the command's.
-    wine cmd /c exit </dev/null >/dev/null 2>&1
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "$0: Wine's services did not start" >&2; exit 1; }
 fi
 
 "$@" <&0 &
