@@ -132,6 +132,13 @@ void FakeSearchEngines::forgetEarlierRuns() {
 
 void FakeSearchEngines::stop(Role role) {
     servers_.at(role).reset();
+    auto refusing = std::make_unique<RefusingPort>();
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
+        if (endpoint.role == role) {
+            settings_.*endpoint.host = refusing->host();
+        }
+    }
+    refusing_[role] = std::move(refusing);
 }
 
 bool FakeSearchEngines::waitUntilAnswered(std::chrono::milliseconds limit) const {

@@ -54,7 +54,9 @@ class FakeSearchEngines {
     // faults and the PageRank text stay as set).
     void forgetEarlierRuns();
 
-    // Stops the server of a role, so that its connections are refused.
+    // Stops the server of a role, so that its connections are refused: its host is then a port
+    // held bound without listening, which no other server (of another test running at the
+    // same time, say) can take over.
     void stop(engine::Role role);
 
     // Waits until every connection accepted so far has been answered and closed, at most
@@ -73,6 +75,7 @@ class FakeSearchEngines {
     std::array<Fault, engine::kRowCount> faults_{};
     std::array<std::string, engine::kRowCount> redirects_{};
     std::map<engine::Role, std::unique_ptr<RawSocketServer>> servers_;
+    std::map<engine::Role, std::unique_ptr<RefusingPort>> refusing_;
 };
 
 // Percent-decoding of a URL piece.
