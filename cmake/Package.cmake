@@ -1,6 +1,6 @@
 # Who and what the package is, and the Debian package itself: `cpack -G DEB` in a build
-# directory packs what `cmake --install` installs; scripts/build-package.sh builds with Debian's
-# hardening flags first. The version is the project's; the release date is the changelog's.
+# directory packs what `cmake --install` installs (CMakeLists.txt includes CPack once every install
+# rule is known); scripts/build-package.sh builds with Debian's hardening flags first. The version is the project's; the release date is the changelog's.
 
 # The project's own names: the reverse-DNS id (AppStream, the desktop entry's file name) on the
 # project's domain, and the contact for the package and its metadata.
@@ -9,6 +9,10 @@ set(SITE_PRESENCE_HOMEPAGE https://sitepresence.example.org/)
 set(SITE_PRESENCE_CONTACT_NAME "Site Presence maintainers")
 set(SITE_PRESENCE_CONTACT_EMAIL maintainers@sitepresence.example.org)
 set(SITE_PRESENCE_CONTACT "${SITE_PRESENCE_CONTACT_NAME} <${SITE_PRESENCE_CONTACT_EMAIL}>")
+# The publisher that the Windows files name: the program's and the installer's version resources
+# and the entry in Windows' installed programs. The package's vendor unless the build names another.
+set(SITE_PRESENCE_COMPANY_NAME "${SITE_PRESENCE_CONTACT_NAME}" CACHE STRING
+    "The publisher named in the Windows files' version resources and in the installed programs")
 set(SITE_PRESENCE_SUMMARY "Shows how present a domain is in five Chinese search engines")
 # Paragraphs separated by an empty line, wrapped below 80 columns as Debian wants them.
 file(READ ${PROJECT_SOURCE_DIR}/packaging/description.txt SITE_PRESENCE_DESCRIPTION)
@@ -29,4 +33,3 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.87.0), fonts-arphic-uming")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
-include(CPack)

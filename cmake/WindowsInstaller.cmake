@@ -10,8 +10,6 @@ if(NOT DEFINED CPACK_PACKAGE_VENDOR)
     message(FATAL_ERROR "Include cmake/Package.cmake before cmake/WindowsInstaller.cmake")
 endif()
 
-set(SITE_PRESENCE_COMPANY_NAME "${CPACK_PACKAGE_VENDOR}" CACHE STRING
-    "The publisher named in the Windows files' version resources and in the installed programs")
 set(SITE_PRESENCE_SIGN_COMMAND "" CACHE STRING
     "A command that signs the Windows file whose path it is given as its last argument, in place \
 (packaging/windows/sign-file.sh with the publisher's certificate); empty: nothing is signed")

@@ -3,8 +3,11 @@
 # settings below.
 include(${CMAKE_CURRENT_LIST_DIR}/AppIcon.cmake)
 
-set(SITE_PRESENCE_COMPANY_NAME "Site Presence publisher" CACHE STRING
-    "Publisher named in the Windows program's version information (CompanyName)")
+# The publisher (CompanyName) is the setting SITE_PRESENCE_COMPANY_NAME of cmake/Package.cmake,
+# the one the installer names too.
+if(NOT DEFINED SITE_PRESENCE_COMPANY_NAME)
+    message(FATAL_ERROR "Include cmake/Package.cmake before cmake/WindowsResources.cmake")
+endif()
 set(SITE_PRESENCE_PRODUCT_NAME "Site Presence")
 set(SITE_PRESENCE_FILE_DESCRIPTION "Site Presence 网站收录与反链查询")
 

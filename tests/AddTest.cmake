@@ -75,10 +75,11 @@ function(site_presence_add_test)
             list(APPEND properties TIMEOUT ${TEST_TIMEOUT})
         endif()
         # Cross-compiled, the cases are listed when CTest runs, through the emulator (Wine),
-        # rather than at build time.
+        # rather than at build time; a Wine start on a busy machine of two cores may take longer
+        # than the 5 s that GoogleTest's module allows a listing by default.
         set(discovery "")
         if(CMAKE_CROSSCOMPILING)
-            set(discovery DISCOVERY_MODE PRE_TEST)
+            set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
         endif()
         gtest_discover_tests(${target} NO_PRETTY_VALUES ${discovery} PROPERTIES ${properties})
     else()

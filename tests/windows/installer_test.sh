@@ -118,7 +118,9 @@ check "the installer is named site-presence-setup-$version.exe" \
     test "$(basename "$installer")" = "site-presence-setup-$version.exe"
 check "the installer is a 64-bit Windows program" \
     sh -c 'file -b "$1" | grep -q "^PE32+ executable (GUI) x86-64"' sh "$installer"
-# The version resource holds each key, then, aligned to four bytes, its value, as UTF-16 strings.
+# The version resource of FILE holds each key, then, aligned to four bytes, its value, as UTF-16
+# strings.
+#   resource_value FILE KEY
 resource_value() {
     python3 -c '
 import sys
@@ -131,13 +133,16 @@ if at >= 0:
     end = at
     while end < len(data) and data[end:end + 2] != b"\0\0":
         end += 2
-    print(data[at:end].decode("utf-16-le"))' "$installer" "$1"
+    print(data[at:end].decode("utf-16-le"))' "$1" "$2"
 }
 for pair in "ProductName=$product_name" "FileVersion=$version" "ProductVersion=$version" \
             "CompanyName=$publisher" "FileDescription=$display_name 安装程序"; do
     check "the installer's version resource: ${pair%%=*} \"${pair#*=}\"" \
-        test "$(resource_value "${pair%%=*}")" = "${pair#*=}"
+        test "$(resource_value "$installer" "${pair%%=*}")" = "${pair#*=}"
 done
+# The program names the same publisher as the installer that installs it.
+check "the program's version resource: CompanyName \"$publisher\"" \
+    test "$(resource_value "$exe" CompanyName)" = "$publisher"
 
 # --- Started by hand, the installer opens its Chinese first page; cancelling it changes nothing.
 wine "$installer" >/dev/null 2>&1 &
