@@ -193,6 +193,9 @@ check "a click on lb_res opens $row1 through xdg-open" \
 drag() { # drag DX DY: from the title strip's point (330, 20)
     local sx=$((x + 330)) sy=$((y + 20)) step
     xdotool mousemove "$sx" "$sy" mousedown 1
+    # The system's move loop starts once the press has reached the program; motion made before
+    # that (by a busy machine's late delivery, never by a hand) would not move the window.
+    sleep 0.5
     for step in 1 2 3 4 5 6 7 8 9 10; do
         xdotool mousemove $((sx + $1 * step / 10)) $((sy + $2 * step / 10))
         sleep 0.1
