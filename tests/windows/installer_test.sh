@@ -68,33 +68,14 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-passed=0
-failed=0
-check() { # check NAME COMMAND...: one line per check
-    local name=$1
-    shift
-    if "$@"; then
-        echo "PASS $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL $name"
-        failed=$((failed + 1))
-    fi
-}
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
+# check, finish and settle.
+# shellcheck source=wine_driver.sh
+source "$here/wine_driver.sh"
 
 drive_c=$WINEPREFIX/drive_c
 program_dir="$drive_c/Program Files/$product_name"
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$display_name.lnk"
 uninstall_key="HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$app_id"
-
-# Every Wine process of the prefix ended, the registry written out: wineserver -w returns only
-# when the last process of the prefix is gone.
-settle() { wineserver -w; }
 
 # shellcheck source=prefix_snapshot.sh
 source "$here/prefix_snapshot.sh"
