@@ -14,7 +14,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
     runs=${1:-21}
     build=build/windows-bench
     scripts/build-windows.sh "$build" -DSITE_PRESENCE_BUILD_BENCHMARKS=ON >/dev/null
-    exec tests/windows/wine-session.sh "$0" "$runs" "$root/$build"
+    exec tests/windows/wine-session.sh --keep-server "$0" "$runs" "$root/$build"
 fi
 runs=$1 build=$2
 # shellcheck source=../tests/windows/wine_driver.sh
@@ -23,8 +23,8 @@ source "$root/tests/windows/wine_driver.sh"
 # The programs in a folder of their own; each is started by `wine` as a user starts it.
 cp "$build/window/site-presence.exe" "$build/bench/programs/bench_plain_window.exe" \
     "$build/bench/programs/bench_plain_text_window.exe" "$WINE_SESSION_WORK/"
-# The wineserver and Wine's desktop process stay, as on a running Windows: Notepad starts them.
-wineserver -p
+# The wineserver (kept by the session) and Wine's desktop process stay, as on a running Windows:
+# Notepad starts the desktop.
 wine notepad.exe >/dev/null 2>&1 &
 notepad=$!
 [ -n "$(wait_for_program_window notepad.exe)" ] || { echo "$0: Wine's desktop did not start" >&2; exit 1; }
@@ -46,4 +46,3 @@ python3 "$root/bench/windows_first_paint.py" "$runs" \
     "$WINE_SESSION_WORK/bench_plain_window.exe:bench_plain_window.exe:${plain_pixels%;}" \
     "$WINE_SESSION_WORK/site-presence.exe:site-presence.exe:${picture_pixels%;}" \
     "$WINE_SESSION_WORK/bench_plain_text_window.exe:bench_plain_text_window.exe:${plain_pixels%;}"
-wineserver -k
