@@ -8,9 +8,9 @@
 # KEY is a hash of this script, the CMake toolchain file, the source package versions, the
 # compilers' and the build machine's Qt tools' versions: a change of any of them builds a new
 # prefix; an unchanged one is reused at once. The prefix holds static libraries only: Qt 6
-# (Core, Gui, Widgets, Test, the Windows platform and the windowsvista style), libcurl (HTTP and
-# HTTPS through Schannel, zlib, brotli), zlib, brotli, lz4, GoogleTest and GoogleMock, Google
-# Benchmark and cpp-httplib. Installs the Debian packages that are missing (and Debian's deb-src
+# (Core, Gui, Widgets, Network without TLS for the system's proxy settings, Test, the Windows
+# platform and the windowsvista style), libcurl (HTTP and HTTPS through Schannel, zlib, brotli),
+# zlib, brotli, lz4, GoogleTest and GoogleMock, Google Benchmark and cpp-httplib. Installs the Debian packages that are missing (and Debian's deb-src
 # entries for the mirror the machine already uses). Prints the prefix as its last line:
 #
 #   prefix=$(scripts/windows-toolchain.sh | tail -n1)
@@ -224,7 +224,7 @@ build_qt() {
         -nomake examples -nomake tests \
         -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre \
         -no-dbus -no-icu -no-glib -no-zstd -opengl no \
-        -no-feature-network -no-feature-sql -no-feature-printsupport -no-feature-concurrent \
+        -no-openssl -no-feature-sql -no-feature-printsupport -no-feature-concurrent \
         -no-feature-xml -no-feature-androiddeployqt \
         -no-feature-tabletevent \
         -- -G Ninja "${toolchain[@]}" \
