@@ -2,10 +2,15 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/fetch.h"
 #include "engine/internal/libcurl.h"
@@ -33,6 +38,17 @@ void initialiseCurlOnce() {
 
 // The result libcurl gives a transfer that its caller ended; a stopped transfer reports it too.
 constexpr CURLcode kStopped = CURLE_ABORTED_BY_CALLBACK;
+
+constexpr int kMaxRedirects = 10;
+
+// The scheme, host and port a URL names: a redirection to another one asks for its route anew.
+std::string serverOf(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) {
+        return url;
+    }
+    return url.substr(0, url.find_first_of("/?#", scheme + 3));
+}
 
 // One easy handle driven through a multi handle of its own, so that its waits for the network can
 // be woken from another thread. The multi handle holds nothing else and goes with the transfer,
@@ -97,7 +113,8 @@ void HttpRequest::EasyHandleDeleter::operator()(void* handle) const {
     libcurl().easy_cleanup(static_cast<CURL*>(handle));
 }
 
-HttpRequest::HttpRequest(HttpLimits limits) : limits_(limits) {
+HttpRequest::HttpRequest(HttpLimits limits, ProxyLookup proxies)
+    : limits_(limits), proxies_(std::move(proxies)) {
     initialiseCurlOnce();
     handle_.reset(libcurl().easy_init());
     if (!handle_) {
@@ -115,25 +132,24 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     if (!encodedUrl) {
         throw FetchError("URL holds a control character; it is not sent");
     }
+    url_ = *encodedUrl;
     CURL* handle = handle_.get();
-    setOption(handle, CURLOPT_URL, encodedUrl->c_str());
     setOption(handle, CURLOPT_HTTPGET, 1L);
+    // Redirections are followed here rather than by libcurl, so that each hop has its own route.
     setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    setOption(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    setOption(handle, CURLOPT_MAXREDIRS, 10L);
-    setOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     setOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     setOption(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     setTrustedCertificates(handle);
     setOption(handle, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl can undo
     setOption(handle, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
     setOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectTimeout.count()));
-    setOption(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalTimeout.count()));
     // Timeouts by signal would not be safe off the main thread.
     setOption(handle, CURLOPT_NOSIGNAL, 1L);
     setOption(handle, CURLOPT_ERRORBUFFER, errorText_.data());
     setOption(handle, CURLOPT_WRITEFUNCTION, &HttpRequest::receiveBody);
     setOption(handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
+    setOption(handle, CURLOPT_HEADERFUNCTION, &HttpRequest::receiveHeader);
+    setOption(handle, CURLOPT_HEADERDATA, static_cast<void*>(this));
     opened_ = true;
 }
 
@@ -143,42 +159,154 @@ void HttpRequest::send(std::stop_token stop) {
     }
     body_.clear();
     status_ = 0;
-    bodyTooLarge_ = false;
-    errorText_[0] = '\0';
-    const CURLcode result = StoppableTransfer(handle_.get()).run(stop);
-    if (result == CURLE_OK) {
-        long status = 0;
-        libcurl().easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
-        status_ = static_cast<int>(status);
-        return;
+    // One limit for the whole exchange, redirections and proxy look-ups included.
+    const auto deadline = std::chrono::steady_clock::now() + limits_.totalTimeout;
+    std::string url = url_;
+    std::string routedServer;
+    std::vector<ProxyRoute> routes;
+    for (int redirects = 0;; ++redirects) {
+        if (const std::string server = serverOf(url); routes.empty() || server != routedServer) {
+            routes = routesFor(url, proxies_, limits_.connectTimeout, stop);
+            routedServer = server;
+        }
+        setOption(handle_.get(), CURLOPT_URL, url.c_str());
+        exchange(routes, stop, deadline, redirects);
+        char* next = nullptr;
+        libcurl().easy_getinfo(handle_.get(), CURLINFO_REDIRECT_URL, &next);
+        if (status_ < 300 || status_ > 399 || next == nullptr) {
+            return;
+        }
+        if (redirects == kMaxRedirects) {
+            body_.clear();
+            throw FetchError("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed",
+                             FailureKind::RedirectLoop);
+        }
+        url = next;
     }
-    body_.clear();
-    if (result == kStopped && stop.stop_requested()) {
-        throw FetchError("the fetch was stopped before its response had arrived");
-    }
-    if (bodyTooLarge_) {
-        throw FetchError(
-            "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
-            FailureKind::PageTooLarge);
-    }
-    throw FetchError(errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result),
-                     kindOf(result));
 }
 
-FailureKind HttpRequest::kindOf(int result) const {
+void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::stop_token& stop,
+                           std::chrono::steady_clock::time_point deadline, int redirects) {
+    for (std::size_t tried = 0; tried < routes.size(); ++tried) {
+        const ProxyRoute& route = routes[tried];
+        const long left = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                deadline - std::chrono::steady_clock::now())
+                                                .count());
+        if (left <= 0) {
+            throw FetchError("Operation timed out after " +
+                                 std::to_string(limits_.totalTimeout.count()) + " milliseconds",
+                             FailureKind::ExchangeTimeout);
+        }
+        takeRoute(route);
+        setOption(handle_.get(), CURLOPT_TIMEOUT_MS, left);
+        body_.clear();
+        bodyTooLarge_ = false;
+        signInDemanded_ = signInChallenged_ = signInGivenUp_ = false;
+        signInsRefused_ = 0;
+        errorText_[0] = '\0';
+        const CURLcode result = StoppableTransfer(handle_.get()).run(stop);
+        const std::string via = route.shown.empty() ? "" : "proxy " + route.shown + ": ";
+        if (result == CURLE_OK) {
+            long status = 0;
+            libcurl().easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+            status_ = static_cast<int>(status);
+            // A 407 is the proxy's page, not the server's: it came back unanswered.
+            if (status_ == 407 && !route.shown.empty()) {
+                body_.clear();
+                status_ = 0;
+                throw FetchError(via + "the proxy asked for a sign-in that was not accepted",
+                                 FailureKind::ProxySignInFailed);
+            }
+            return;
+        }
+        body_.clear();
+        if (result == kStopped && stop.stop_requested()) {
+            throw FetchError(kStoppedMessage);
+        }
+        if (bodyTooLarge_) {
+            throw FetchError(
+                "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
+                FailureKind::PageTooLarge);
+        }
+        if (signInGivenUp_) {
+            throw FetchError(via + "the proxy refused the user's own sign-in",
+                             FailureKind::ProxySignInFailed);
+        }
+        const FailureKind kind = kindOf(result, route, redirects);
+        const bool unreached = kind == FailureKind::ProxyUnreachable ||
+                               kind == FailureKind::HostNotFound ||
+                               kind == FailureKind::ConnectionRefused ||
+                               kind == FailureKind::ConnectTimeout;
+        if (unreached && tried + 1 < routes.size()) {
+            continue;  // the next way out
+        }
+        throw FetchError(
+            via + (errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result)),
+            kind);
+    }
+}
+
+void HttpRequest::takeRoute(const ProxyRoute& route) {
+    CURL* handle = handle_.get();
+    // No value gives libcurl back its own reading of the proxy variables.
+    setOption(handle, CURLOPT_PROXY, route.curlProxy ? route.curlProxy->c_str() : nullptr);
+    if (route.signInAsUser) {
+        // The signed-in user's own credentials, without a prompt: SSPI on Windows, GSS-API
+        // (a Kerberos ticket) elsewhere. An empty user name and password stand for them; Basic is
+        // left out, as there is no password to send.
+        setOption(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_NEGOTIATE | CURLAUTH_NTLM));
+        setOption(handle, CURLOPT_PROXYUSERPWD, ":");
+    } else {
+        setOption(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        setOption(handle, CURLOPT_PROXYUSERPWD, static_cast<const char*>(nullptr));
+    }
+}
+
+FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route, int redirects) const {
+    curl_off_t connected = 0;
+    libcurl().easy_getinfo(handle_.get(), CURLINFO_CONNECT_TIME_T, &connected);
+    if (!route.shown.empty()) {
+        // The connection was the proxy's; an answer to CONNECT other than 2xx is the proxy's.
+        long tunnel = 0;
+        libcurl().easy_getinfo(handle_.get(), CURLINFO_HTTP_CONNECTCODE, &tunnel);
+        if (tunnel == 407) {
+            return FailureKind::ProxySignInFailed;
+        }
+        if (tunnel != 0 && tunnel / 100 != 2) {
+            return FailureKind::ProxyRefused;
+        }
+        switch (static_cast<CURLcode>(result)) {
+            case CURLE_COULDNT_RESOLVE_PROXY:
+            case CURLE_COULDNT_CONNECT:
+                return FailureKind::ProxyUnreachable;
+            case CURLE_OPERATION_TIMEDOUT:
+                if (connected == 0) {
+                    return FailureKind::ProxyUnreachable;
+                }
+                break;
+            case CURLE_PROXY:
+                return FailureKind::ProxyRefused;
+            case CURLE_SEND_ERROR:
+            case CURLE_RECV_ERROR:
+            case CURLE_GOT_NOTHING:
+                if (tunnel == 0) {
+                    return FailureKind::ProxyRefused;  // no tunnel: the proxy itself broke off
+                }
+                break;
+            default:
+                break;
+        }
+    }
     switch (static_cast<CURLcode>(result)) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
             return FailureKind::HostNotFound;
         case CURLE_COULDNT_CONNECT:
             return FailureKind::ConnectionRefused;
-        case CURLE_OPERATION_TIMEDOUT: {
+        case CURLE_OPERATION_TIMEDOUT:
             // One code for both limits: a transfer that never had a connection ran out of the
             // connect limit (or of the whole limit before it; either way no server answered).
-            curl_off_t connected = 0;
-            libcurl().easy_getinfo(handle_.get(), CURLINFO_CONNECT_TIME_T, &connected);
             return connected == 0 ? FailureKind::ConnectTimeout : FailureKind::ExchangeTimeout;
-        }
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
         case CURLE_PARTIAL_FILE:
@@ -186,20 +314,55 @@ FailureKind HttpRequest::kindOf(int result) const {
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
             return FailureKind::ConnectionBroken;
-        case CURLE_TOO_MANY_REDIRECTS:
-            return FailureKind::RedirectLoop;
-        case CURLE_UNSUPPORTED_PROTOCOL: {
+        case CURLE_UNSUPPORTED_PROTOCOL:
             // After a redirection this is a Location with a scheme other than http or https;
             // before any, the server's first answer was no HTTP at all.
-            long redirects = 0;
-            libcurl().easy_getinfo(handle_.get(), CURLINFO_REDIRECT_COUNT, &redirects);
             return redirects > 0 ? FailureKind::RedirectNotAllowed : FailureKind::FetchFailed;
-        }
         case CURLE_PEER_FAILED_VERIFICATION:
             return FailureKind::CertificateNotTrusted;
         default:
             return FailureKind::FetchFailed;
     }
+}
+
+std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t count,
+                                      void* self) {
+    auto& request = *static_cast<HttpRequest*>(self);
+    const std::size_t length = size * count;
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    const auto startsWith = [&](std::string_view prefix) {
+        return line.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), line.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    if (startsWith("HTTP/")) {
+        // A status line: "HTTP/1.1 407 Proxy Authentication Required".
+        const std::size_t code = line.find(' ');
+        request.signInDemanded_ = code != std::string_view::npos && line.substr(code + 1, 3) == "407";
+        request.signInChallenged_ = false;
+    } else if (request.signInDemanded_ && startsWith("Proxy-Authenticate:")) {
+        // "NTLM <token>" or "Negotiate <token>" continues a handshake under way.
+        std::string_view value = line.substr(std::string_view("Proxy-Authenticate:").size());
+        value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+        const std::size_t space = value.find(' ');
+        const std::string_view scheme = value.substr(0, space);
+        if (space != std::string_view::npos && (scheme == "NTLM" || scheme == "Negotiate") &&
+            value.find_first_not_of(' ', space) != std::string_view::npos) {
+            request.signInChallenged_ = true;
+        }
+    } else if (line.empty() && request.signInDemanded_) {
+        request.signInDemanded_ = false;
+        if (!request.signInChallenged_ && ++request.signInsRefused_ > 1) {
+            request.signInGivenUp_ = true;
+            return 0;  // makes libcurl stop the transfer
+        }
+    }
+    return length;
 }
 
 std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t count, void* self) {

@@ -1,0 +1,43 @@
+// An HTTP proxy on 127.0.0.1 for the proxy tests: it records what it is asked for and forwards
+// it to its server, or demands a sign-in instead.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/proxy.h"
+#include "tests/engine/support/local_server.h"
+
+namespace test_support {
+
+class RecordingProxy {
+  public:
+    // Every request's target (the absolute URL a client asks a proxy for) goes to `log` when
+    // given, and to the proxy's own record.
+    explicit RecordingProxy(RequestLog* log = nullptr);
+
+    // From now on every request is answered with 407 and one Proxy-Authenticate header for
+    // each of `schemes` ("Basic realm=...", "NTLM", "Negotiate").
+    void demandSignIn(std::vector<std::string> schemes);
+
+    // What the proxy was asked for, in order, and the Proxy-Authorization each request carried
+    // ("" when none).
+    std::vector<std::string> targets() const { return record_.entries(); }
+    std::vector<std::string> signIns() const;
+
+    std::string host() const { return server_.host(); }
+    engine::ProxyChoice choice() const { return {"http", "127.0.0.1", server_.port()}; }
+
+  private:
+    void answer(const httplib::Request& request, httplib::Response& response);
+
+    RequestLog* log_;
+    RequestLog record_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> demanded_;
+    std::vector<std::string> signIns_;
+    LocalHttpServer server_;  // last: it stops before what it uses goes
+};
+
+}  // namespace test_support
