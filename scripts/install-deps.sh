@@ -14,6 +14,7 @@ set -euo pipefail
 run_packages=(
     build-essential cmake ninja-build pkg-config   # the C++ compiler and the build tools
     libcurl4-openssl-dev # the HTTP requests (opened at the first query)
+    libproxy1-plugin-gsettings   # GNOME's proxy settings, which Qt Network's libproxy reads
     qt6-base-dev qt6-qpa-plugins   # the window: Qt 6 Widgets and its X11 platform plugin
     libxcb1-dev          # the window's X11 state without a task bar button
     libfontconfig-dev    # fontconfig started beside the application

@@ -3,6 +3,7 @@
 
 #include "window/platform/desktop_start.h"
 #include "window/form/form1.h"
+#include "window/network/system_proxies.h"
 
 int main(int argc, char* argv[]) {
     chooseDesktopPlatform();
@@ -14,7 +15,8 @@ int main(int argc, char* argv[]) {
     if (fontSystemStart.joinable())
         fontSystemStart.join();
 
-    Form1 form;
+    // Each fetch asks the system which proxy serves its URL, on the run's own thread.
+    Form1 form(engine::builtInSettings(), fetchThroughSystemProxies);
     form.show();
     // Asked for, not left to the window manager: a window kept off the task bar is not given the
     // focus on its own by every window manager (openbox, for one, leaves it unfocused).
