@@ -65,16 +65,19 @@ void RecordingProxy::answer(const httplib::Request& request, httplib::Response& 
         response.set_content("<html>proxy sign-in</html>", "text/html");
         return;
     }
-    // The absolute URL: "http://host:port/path?query".
+    // The absolute URL: "http://host:port/path?query"; the server is 127.0.0.1 at that port.
     const std::string& target = request.target;
     const std::size_t hostStart = target.find("://");
     const std::size_t pathStart =
         hostStart == std::string::npos ? std::string::npos : target.find('/', hostStart + 3);
-    if (pathStart == std::string::npos) {
+    const std::size_t portStart =
+        pathStart == std::string::npos ? std::string::npos : target.rfind(':', pathStart);
+    if (pathStart == std::string::npos || portStart == std::string::npos || portStart < hostStart + 3) {
         response.status = 400;
         return;
     }
-    httplib::Client origin(target.substr(0, pathStart));
+    httplib::Client origin("127.0.0.1",
+                           std::stoi(target.substr(portStart + 1, pathStart - portStart - 1)));
     origin.set_decompress(false);
     httplib::Headers headers;
     for (const auto& [name, value] : request.headers) {

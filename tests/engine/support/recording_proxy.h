@@ -1,5 +1,7 @@
 // An HTTP proxy on 127.0.0.1 for the proxy tests: it records what it is asked for and forwards
-// it to its server, or demands a sign-in instead.
+// it to its server, or demands a sign-in instead. It stands in for the office's way out: every
+// server it forwards to is on this machine, at the port the URL names, whatever its host name,
+// so that a test's servers can go by names that only the proxy reaches.
 #pragma once
 
 #include <mutex>
