@@ -32,5 +32,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # xdg-open.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.87.0), fonts-arphic-uming")
-# libproxy reads GNOME's proxy settings through its GSettings plugin.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libproxy1-plugin-gsettings")
+# libproxy reads GNOME's proxy settings through its GSettings plugin and runs an automatic
+# configuration script through its WebKit one.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "xdg-utils, libproxy1-plugin-gsettings, libproxy1-plugin-webkit")
