@@ -15,7 +15,6 @@
 
 #include "engine/query.h"
 #include "tests/engine/support/fake_engines.h"
-#include "tests/engine/support/local_server.h"
 #include "tests/engine/support/recording_proxy.h"
 #include "window/network/system_proxies.h"
 
@@ -174,21 +173,10 @@ class InternetSettingsTest : public QObject {
         const engine::Settings named = behindTheProxy(settings);
         settings.hostBaidu = named.hostBaidu;
         settings.hostSogou = named.hostSogou;
-        // By the engines' ports, as every stand-in listens on 127.0.0.1.
-        const std::string script =
-            "function FindProxyForURL(url, host) {\n"
-            "  if (shExpMatch(url, \"http://" + settings.hostBaidu + "/*\"))\n"
-            "    return \"PROXY " + first.host() + "\";\n"
-            "  if (shExpMatch(url, \"http://" + settings.hostSogou + "/*\"))\n"
-            "    return \"PROXY " + second.host() + "\";\n"
-            "  return \"DIRECT\";\n"
-            "}\n";
-        const test_support::LocalHttpServer scripts([&](httplib::Server& server) {
-            server.Get("/proxy.pac", [script](const httplib::Request&, httplib::Response& answer) {
-                answer.set_content(script, "application/x-ns-proxy-autoconfig");
-            });
-        });
-        QVERIFY(writeInternetSettings(kDirect | kScript, "", "", scripts.url("/proxy.pac")));
+        const test_support::ProxyScript script(
+            {{settings.hostBaidu, "PROXY " + first.host()},
+             {settings.hostSogou, "PROXY " + second.host()}});
+        QVERIFY(writeInternetSettings(kDirect | kScript, "", "", script.url()));
         const Run run = runThroughSystemProxies(settings);
         QCOMPARE(first.targets(), urlsOf(settings, engine::Role::Baidu));
         QCOMPARE(second.targets(), urlsOf(settings, engine::Role::Sogou));

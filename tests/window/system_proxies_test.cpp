@@ -16,7 +16,6 @@
 #include "engine/query.h"
 #include "tests/engine/support/environment.h"
 #include "tests/engine/support/fake_engines.h"
-#include "tests/engine/support/local_server.h"
 #include "tests/engine/support/recording_proxy.h"
 #include "window/network/system_proxies.h"
 
@@ -127,20 +126,10 @@ class SystemProxiesTest : public QObject {
         RecordingProxy first;
         RecordingProxy second;
         const test_support::RefusingPort dead;
-        const std::string script =
-            "function FindProxyForURL(url, host) {\n"
-            "  if (shExpMatch(url, \"http://" + settings.hostBaidu + "/*\"))\n"
-            "    return \"PROXY " + dead.host() + "; PROXY " + first.host() + "\";\n"
-            "  if (shExpMatch(url, \"http://" + settings.hostSogou + "/*\"))\n"
-            "    return \"PROXY " + second.host() + "\";\n"
-            "  return \"DIRECT\";\n"
-            "}\n";
-        const test_support::LocalHttpServer scripts([&](httplib::Server& server) {
-            server.Get("/proxy.pac", [script](const httplib::Request&, httplib::Response& answer) {
-                answer.set_content(script, "application/x-ns-proxy-autoconfig");
-            });
-        });
-        setDesktopScript(scripts.url("/proxy.pac"));
+        const test_support::ProxyScript script(
+            {{settings.hostBaidu, "PROXY " + dead.host() + "; PROXY " + first.host()},
+             {settings.hostSogou, "PROXY " + second.host()}});
+        setDesktopScript(script.url());
         const Run run = runThroughSystemProxies(settings);
         QCOMPARE(first.targets(), rowUrls(settings, engine::Role::Baidu));
         QCOMPARE(second.targets(), rowUrls(settings, engine::Role::Sogou));

@@ -100,4 +100,24 @@ void RecordingProxy::answer(const httplib::Request& request, httplib::Response& 
     response.body = forwarded->body;
 }
 
+namespace {
+
+std::string scriptFor(const std::vector<std::pair<std::string, std::string>>& answers) {
+    std::string script = "function FindProxyForURL(url, host) {\n";
+    for (const auto& [server, answer] : answers) {
+        script += "  if (shExpMatch(url, \"http://" + server + "/*\"))\n    return \"" + answer +
+                  "\";\n";
+    }
+    return script + "  return \"DIRECT\";\n}\n";
+}
+
+}  // namespace
+
+ProxyScript::ProxyScript(const std::vector<std::pair<std::string, std::string>>& answers)
+    : script_(scriptFor(answers)), server_([this](httplib::Server& server) {
+          server.Get("/proxy.pac", [this](const httplib::Request&, httplib::Response& response) {
+              response.set_content(script_, "application/x-ns-proxy-autoconfig");
+          });
+      }) {}
+
 }  // namespace test_support

@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/proxy.h"
@@ -40,6 +41,19 @@ class RecordingProxy {
     std::vector<std::string> demanded_;
     std::vector<std::string> signIns_;
     LocalHttpServer server_;  // last: it stops before what it uses goes
+};
+
+// An automatic proxy configuration script served on 127.0.0.1: for the http URLs of each server
+// ("host:port") in `answers`, FindProxyForURL returns its answer ("PROXY a:1; PROXY b:2"), for
+// any other URL "DIRECT".
+class ProxyScript {
+  public:
+    explicit ProxyScript(const std::vector<std::pair<std::string, std::string>>& answers);
+    std::string url() const { return server_.url("/proxy.pac"); }
+
+  private:
+    std::string script_;
+    LocalHttpServer server_;
 };
 
 }  // namespace test_support
