@@ -77,6 +77,18 @@ void RunThroughAFixedProxy(benchmark::State& state) {
     }
 }
 
+// The twelve look-ups of a run alone, without the fetches.
+void TwelveSystemLookUps(benchmark::State& state) {
+    std::vector<std::string> urls;
+    for (int row = 1; row <= engine::kRowCount; ++row)
+        urls.push_back(engine::queryUrl(row, kDomain, network().engines.settings()));
+    for (auto _ : state) {
+        for (const std::string& url : urls)
+            benchmark::DoNotOptimize(systemProxiesFor(url));
+    }
+}
+
+BENCHMARK(TwelveSystemLookUps)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RunThroughTheSystemsProxy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RunThroughAFixedProxy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -31,8 +31,7 @@ int runWindow(int argc, char* argv[]) {
 
 // The window and the application are gone when runWindow returns; the process then ends without
 // destroying the static objects, so that a proxy query still under way on its thread (an
-// automatic configuration script that never ends) meets nothing half destroyed, and libproxy's
-// thread in Qt does not end after libproxy has unloaded its script runner.
+// automatic configuration script that never ends) meets nothing half destroyed.
 int main(int argc, char* argv[]) {
     std::_Exit(runWindow(argc, argv));
 }

@@ -137,8 +137,8 @@ class SystemProxiesTest : public QObject {
     }
 };
 
-// Ends as the program does (window/main.cpp): without the static objects' destruction, in which
-// Qt's libproxy thread would end after libproxy has unloaded its script runner.
+// Ends as the program does (window/main.cpp): without the static objects' destruction, while the
+// proxy queries' thread still holds libproxy.
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     SystemProxiesTest test;

@@ -1,11 +1,7 @@
 #include "window/network/system_proxies.h"
 
-#include <QList>
-#include <QNetworkProxy>
-#include <QNetworkProxyFactory>
-#include <QNetworkProxyQuery>
-#include <QString>
-#include <QUrl>
+#include "window/platform/proxy_query.h"
+
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -15,35 +11,11 @@
 
 namespace {
 
-std::vector<engine::ProxyChoice> askQt(const std::string& url) {
-    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(
-        QNetworkProxyQuery(QUrl::fromEncoded(QByteArray::fromStdString(url))));
-    std::vector<engine::ProxyChoice> choices;
-    for (const QNetworkProxy& proxy : proxies) {
-        switch (proxy.type()) {
-            case QNetworkProxy::NoProxy:
-            case QNetworkProxy::DefaultProxy:
-                choices.push_back(engine::ProxyChoice{});
-                break;
-            case QNetworkProxy::HttpProxy:
-            case QNetworkProxy::HttpCachingProxy:
-                choices.push_back({"http", proxy.hostName().toStdString(), proxy.port()});
-                break;
-            case QNetworkProxy::Socks5Proxy:
-                // The proxy resolves the host's name, as the system's own requests let it.
-                choices.push_back({"socks5h", proxy.hostName().toStdString(), proxy.port()});
-                break;
-            case QNetworkProxy::FtpCachingProxy:
-                break;  // for ftp only
-        }
-    }
-    return choices;
-}
-
-// Qt's proxy query keeps state per thread (the JIT stack of its regular expressions) that a static
-// Qt on Windows fails to free when a thread of the standard library ends, so every query runs on
-// one thread that lives as long as the process. A query that never ends holds up the ones after
-// it; the fetches give each of them up after their own limit.
+// Every query runs on one thread that lives as long as the process: libproxy's factory is for one
+// thread at a time, and Qt's query keeps state per thread (the JIT stack of its regular
+// expressions) that a static Qt on Windows fails to free when a thread of the standard library
+// ends. A query that never ends holds up the ones after it; the fetches give each of them up after
+// their own limit.
 class QueryThread {
   public:
     // Never destroyed: its thread may still be waiting on it as the process ends.
@@ -54,7 +26,7 @@ class QueryThread {
 
     std::future<std::vector<engine::ProxyChoice>> ask(std::string url) {
         std::packaged_task<std::vector<engine::ProxyChoice>()> task(
-            [url = std::move(url)] { return askQt(url); });
+            [url = std::move(url)] { return systemProxyQuery(url); });
         std::future<std::vector<engine::ProxyChoice>> answer = task.get_future();
         {
             const std::lock_guard lock(mutex_);

@@ -1,7 +1,6 @@
-// The proxies the system's settings name for a URL, read through Qt Network's system proxy query:
-// on Windows the Internet settings (a fixed proxy per scheme with its bypass list, an automatic
-// configuration script, automatic detection) through WinHTTP; on Linux libproxy, which reads
-// the desktop's settings (GNOME's, KDE's) and the proxy variables.
+// The proxies the system's settings name for a URL (window/platform/proxy_query.h: the Internet
+// settings on Windows, the desktop's settings through libproxy on Debian), asked on a thread of
+// their own.
 #pragma once
 
 #include <stop_token>
