@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/page_text.h"
+#include "engine/internal/marker_cut.h"
 #include "engine/query.h"
 
 namespace engine {
@@ -39,24 +39,6 @@ std::pair<FailureKind, std::string> failureOfCurrentException() noexcept {
     } catch (...) {
         return {FailureKind::FetchFailed, {}};
     }
-}
-
-// Why strCut gives the empty text for this page and these markers, in the order strCut meets
-// the cases: an empty page, no start marker (the cut from its fixed place found nothing either),
-// no end marker after the start marker, or the two side by side.
-FailureKind emptyCutKind(std::u16string_view page, std::u16string_view start,
-                         std::u16string_view end) {
-    if (page.empty()) {
-        return FailureKind::EmptyPage;
-    }
-    const std::size_t found = page.find(start);
-    if (found == std::u16string_view::npos) {
-        return FailureKind::NoStartMarker;
-    }
-    if (page.find(end, found + start.size()) == std::u16string_view::npos) {
-        return FailureKind::NoEndMarker;
-    }
-    return FailureKind::NothingBetweenMarkers;
 }
 
 class QueryRun {
@@ -106,11 +88,12 @@ class QueryRun {
         // A cut that gives the empty text has its page's reason: why no page came, or what the
         // page that came lacked.
         const auto cut = [&](Label label, std::u16string_view start, std::u16string_view end) {
-            value(label) = strCut(page.text, start, end);
-            if (value(label).empty()) {
+            MarkerCut piece = cutBetweenMarkers(page.text, start, end);
+            value(label) = std::move(piece.text);
+            if (piece.whyEmpty) {
                 FailureReason why = pageReason;
                 if (fetched) {
-                    why.kind = emptyCutKind(page.text, start, end);
+                    why.kind = *piece.whyEmpty;
                 }
                 reason(label) = std::move(why);
             }

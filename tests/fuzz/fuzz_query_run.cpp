@@ -1,6 +1,7 @@
 // The whole query run with fetch results made of fuzzer bytes: every run must come to its end,
 // ask for the twelve query URLs in table order, and hand the sink the three groups with the
-// right labels, at the right moments, holding the cuts of the pages it was given.
+// right labels, at the right moments, holding the cuts of the pages it was given, each empty one
+// with a reason of the kind that plain searches of its page give.
 //
 // Input layout:
 //   byte 0   bit 0: the domain is UTF-16LE (lone surrogates and all); otherwise its bytes are
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,7 @@
 
 namespace {
 
+using engine::FailureKind;
 using engine::Label;
 
 struct RowInput {
@@ -101,21 +104,57 @@ std::u16string pageText(const std::string& body) {
     return text;
 }
 
-// What every label must show after the run, from the pages that the fetches gave.
-std::array<std::u16string, engine::kLabelCount> expectedValues(
+// Why a cut is empty, by plain searches: the fetch failed, the page is empty, it lacks the start
+// marker, it has no end marker after it, or the two stand side by side (an empty end marker
+// stands right after the start marker). None when the cut gives a piece.
+std::optional<FailureKind> plainWhyEmpty(const RowInput& fetch, std::u16string_view page,
+                                         std::u16string_view start, std::u16string_view end) {
+    if (fetch.control == 2 || fetch.control == 3) {
+        return FailureKind::FetchFailed;
+    }
+    if (page.empty()) {
+        return FailureKind::EmptyPage;
+    }
+    const std::size_t found = page.find(start);
+    if (found == std::u16string_view::npos) {
+        return FailureKind::NoStartMarker;
+    }
+    const std::size_t begin = found + start.size();
+    const std::size_t stop = end.empty() ? begin : page.find(end, begin);
+    if (stop == std::u16string_view::npos) {
+        return FailureKind::NoEndMarker;
+    }
+    if (stop == begin) {
+        return FailureKind::NothingBetweenMarkers;
+    }
+    return std::nullopt;
+}
+
+struct Expected {
+    std::u16string text;
+    std::optional<FailureKind> why;  // the kind of the reason the label must carry
+};
+
+// What every label must show after the run, and why, from the pages that the fetches gave.
+std::array<Expected, engine::kLabelCount> expectedValues(
     const RunInput& input, const std::array<std::u16string, engine::kRowCount>& pages) {
-    std::array<std::u16string, engine::kLabelCount> values;
+    std::array<Expected, engine::kLabelCount> values;
+    const auto cut = [&](Label label, int number, std::u16string_view start,
+                         std::u16string_view end) {
+        const std::u16string& page = pages[static_cast<std::size_t>(number - 1)];
+        values[static_cast<std::size_t>(label)] = {
+            engine::strCut(page, start, end),
+            plainWhyEmpty(input.rows[static_cast<std::size_t>(number - 1)], page, start, end)};
+    };
     for (int number = 1; number <= engine::kRowCount; ++number) {
         const engine::QueryRow& row = engine::queryRow(number);
-        values[static_cast<std::size_t>(row.label)] =
-            engine::strCut(pages[static_cast<std::size_t>(number - 1)], row.start, row.end);
+        cut(row.label, number, row.start, row.end);
     }
-    std::u16string& pageRank = values[static_cast<std::size_t>(Label::lpr)];
-    if (pageRank == engine::kNoPageRankMessage) {
-        pageRank = u"0";
+    Expected& pageRank = values[static_cast<std::size_t>(Label::lpr)];
+    if (pageRank.text == engine::kNoPageRankMessage) {
+        pageRank = {u"0", FailureKind::NoPageRank};
     }
-    values[static_cast<std::size_t>(Label::bl_kz)] =
-        engine::strCut(pages[0], u">" + input.domain + u"/", engine::kSnapshotCut.end);
+    cut(Label::bl_kz, 1, u">" + input.domain + u"/", engine::kSnapshotCut.end);
     return values;
 }
 
@@ -133,7 +172,7 @@ struct SeenGroup {
 };
 
 void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetchesBefore,
-                const std::array<std::u16string, engine::kLabelCount>& expected) {
+                const std::array<Expected, engine::kLabelCount>& expected) {
     if (seen.fetchesBefore != fetchesBefore) {
         fuzz::fail("a group of results arrived after the wrong number of fetches");
     }
@@ -144,18 +183,25 @@ void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetche
         if (seen.values[i].label != labels[i]) {
             fuzz::fail("a group of results names the wrong label or order");
         }
-        const std::u16string& want = expected[static_cast<std::size_t>(labels[i])];
+        const std::u16string& want = expected[static_cast<std::size_t>(labels[i])].text;
         if (seen.values[i].text != want) {
             std::fprintf(stderr, "label %s\n", std::string(engine::labelName(labels[i])).c_str());
             fuzz::printUnits("shown", std::u16string_view(seen.values[i].text));
             fuzz::printUnits("expected", std::u16string_view(want));
             fuzz::fail("a label shows another text than the cut of its page");
         }
-        // A reason goes with every empty value and with no value found. A PageRank of "0" is
-        // either the no-value message's, with its reason, or the page's own "0", without.
-        const bool eitherWay = labels[i] == Label::lpr && want == u"0";
-        if (!eitherWay && seen.values[i].reason.has_value() != want.empty()) {
+        // A reason goes with every empty value and with the no-value message's PageRank, of the
+        // kind that plain searches of the page give; none goes with a value found.
+        const std::optional<FailureKind>& why = expected[static_cast<std::size_t>(labels[i])].why;
+        const std::optional<engine::FailureReason>& reason = seen.values[i].reason;
+        if (reason.has_value() != why.has_value()) {
             fuzz::fail("a value carries a reason it should not, or lacks one");
+        }
+        if (reason && reason->kind != *why) {
+            std::fprintf(stderr, "label %s: kind %d, expected %d\n",
+                         std::string(engine::labelName(labels[i])).c_str(),
+                         static_cast<int>(reason->kind), static_cast<int>(*why));
+            fuzz::fail("a value carries the wrong kind of reason");
         }
     }
 }
