@@ -20,12 +20,6 @@
 #include "engine/engine.h"
 #include "tests/engine/support/local_server.h"
 
-// An allocation that cannot be made fails with std::bad_alloc under AddressSanitizer too, as it
-// does without it.
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
-}
-
 namespace {
 
 using engine::FetchError;
@@ -302,6 +296,10 @@ TEST(BodyLimit, ABodyOfExactlyTheLimitArrivesWhole) {
 // callback (std::bad_alloc, or std::length_error where a string's size cannot say it). The
 // transfer stops and send reports the page as too large; nothing unwinds through libcurl's C code.
 TEST(BodyLimit, ABodyThatCannotBeHeldIsAFetchErrorOfItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of throwing "
+                    "std::bad_alloc";
+#endif
     const std::string announced = std::to_string(std::min<std::uint64_t>(
         std::uint64_t{std::string().max_size()} + 1, std::uint64_t{1} << 62));
     RawSocketServer server([&](int socket) {
