@@ -124,6 +124,9 @@ done
 # The program names the same publisher as the installer that installs it.
 check "the program's version resource: CompanyName \"$publisher\"" \
     test "$(resource_value "$exe" CompanyName)" = "$publisher"
+check "the program's version resource names its licence and the third-party notice" \
+    sh -c 'printf "%s" "$1" | grep -q "Expat licence. Qt under LGPL-3.*third-party-notices.txt"' \
+    sh "$(resource_value "$exe" LegalCopyright)"
 
 # --- Started by hand, the installer opens its Chinese first page; cancelling it changes nothing.
 wine "$installer" >/dev/null 2>&1 &
@@ -161,6 +164,11 @@ settle
 check "/S installs the program, the same file as the one built" cmp -s "$exe" "$program_dir/site-presence.exe"
 check "/S installs the uninstaller" test -s "$program_dir/uninstall.exe"
 check "/S installs the licence text" grep -q "^License: Expat" "$program_dir/copyright.txt"
+check "/S installs the third-party notice, the one built beside the program" \
+    cmp -s "$(dirname "$exe")/third-party-notices.txt" "$program_dir/third-party-notices.txt"
+check "the notice names Qt's licence and how to relink" \
+    sh -c 'grep -q "^  Licence: LGPL-3 or GPL-3" "$1" && grep -q "relinking with a modified Qt" "$1"' \
+    sh "$program_dir/third-party-notices.txt"
 check "one Start menu entry \"$display_name\"" test -s "$shortcut"
 check "the Start menu entry starts the installed program" \
     sh -c 'strings -el "$1" | grep -qiF "$2"' sh "$shortcut" "C:\\Program Files\\$product_name\\site-presence.exe"
@@ -184,7 +192,7 @@ settle
 value() { printf '%s\n' "$key_text" | sed -n "s/^\"$1\"=//p"; }
 sz() { printf '"%s"' "$(printf '%s' "$1" | sed 's/\\/\\\\/g; s/"/\\"/g')"; }
 dword() { printf 'dword:%08x' "$1"; }
-size_kib=$(( ($(cat "$program_dir"/{site-presence.exe,uninstall.exe,copyright.txt} 2>/dev/null | wc -c) + 1023) / 1024 ))
+size_kib=$(( ($(cat "$program_dir"/{site-presence.exe,uninstall.exe,copyright.txt,third-party-notices.txt} 2>/dev/null | wc -c) + 1023) / 1024 ))
 install_dir="C:\\Program Files\\$product_name"
 for pair in "DisplayName=$(sz "$display_name")" "DisplayVersion=$(sz "$version")" \
             "Publisher=$(sz "$publisher")" "DisplayIcon=$(sz "$install_dir\\site-presence.exe")" \
