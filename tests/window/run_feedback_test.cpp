@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWindow>
 #include <thread>
@@ -47,6 +48,7 @@ class RunFeedbackTest : public QObject {
     void duringARunThePointerIsBusyAndTheButtonTellsTheProgress();
     void emptyResultsCarryTheirReasonsUntilTheNextRun();
     void theReasonsTooltipIsReadableOnTheScreen();
+    void aReasonIsShownAsTheWordsItHolds();
     void aPageRankOfZeroSaysWhy();
 
   private:
@@ -157,19 +159,19 @@ void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
 
     const QString loop = text(engine::failureText(FailureKind::RedirectLoop));
     const QString noMarker = text(engine::failureText(FailureKind::NoStartMarker));
-    const QString reasonOfRow1 = form->lb_res->toolTip();
+    const QString reasonOfRow1 = form->lb_res->reason();
     QVERIFY2(reasonOfRow1.startsWith(text(u"百度：") + loop), qPrintable(reasonOfRow1));
-    QVERIFY2(form->ls_res->toolTip().startsWith(text(u"搜狗：") + noMarker),
-             qPrintable(form->ls_res->toolTip()));
+    QVERIFY2(form->ls_res->reason().startsWith(text(u"搜狗：") + noMarker),
+             qPrintable(form->ls_res->reason()));
     // Both cuts of row 1's page carry its reason.
-    QCOMPARE(form->bl_kz->toolTip(), reasonOfRow1);
+    QCOMPARE(form->bl_kz->reason(), reasonOfRow1);
     for (const auto& [label, description] : base) {
         ClickLabel* shown = form->resultLabel(label);
         const bool empty =
             label == Label::lb_res || label == Label::bl_kz || label == Label::ls_res;
         QCOMPARE(shown->text().isEmpty(), empty);
         if (empty) {
-            QCOMPARE(shown->accessibleDescription(), description + QChar(u'。') + shown->toolTip());
+            QCOMPARE(shown->accessibleDescription(), description + QChar(u'。') + shown->reason());
         } else {
             QCOMPARE(shown->toolTip(), QString());
             QCOMPARE(shown->accessibleDescription(), description);
@@ -200,6 +202,23 @@ void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
         QCOMPARE(form->resultLabel(label)->toolTip(), QString());
         QCOMPARE(form->resultLabel(label)->accessibleDescription(), description);
     }
+}
+
+// Words from elsewhere that look like markup show as written, never as bold text or a link.
+void RunFeedbackTest::aReasonIsShownAsTheWordsItHolds() {
+    FixtureSite site(distinctResultValues());
+    const auto form = showForm(site.settings());
+    const QString reason = text(u"搜狗：<b>加粗</b> <a href=\"x\">链接</a> &amp;  两个空格\t");
+    form->ls_res->setReason(reason);
+    QCursor::setPos(form->mapToGlobal(QPoint(-20, -20)));  // off the window, then onto the label
+    QTest::qWait(100);
+    QCursor::setPos(form->ls_res->mapToGlobal(form->ls_res->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    QCOMPARE(shown.toPlainText(), reason);
+    QVERIFY(Qt::mightBeRichText(QToolTip::text()));  // never left to Qt's guess
+    QToolTip::hideText();
 }
 
 void RunFeedbackTest::theReasonsTooltipIsReadableOnTheScreen() {
@@ -238,9 +257,9 @@ void RunFeedbackTest::aPageRankOfZeroSaysWhy() {
     const auto form = showForm(site.settings());
     form->Command1->click();
     QCOMPARE(form->lpr->text(), QString("0"));
-    QVERIFY2(form->lpr->toolTip().startsWith(text(u"站长工具：") +
+    QVERIFY2(form->lpr->reason().startsWith(text(u"站长工具：") +
                                              text(engine::failureText(FailureKind::NoPageRank))),
-             qPrintable(form->lpr->toolTip()));
+             qPrintable(form->lpr->reason()));
     QCOMPARE(form->lbalexa->toolTip(), QString());
 }
 
