@@ -6,6 +6,7 @@
 // (tooltip.png).
 #include <QApplication>
 #include <QCursor>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextDocument>
@@ -49,6 +50,7 @@ class RunFeedbackTest : public QObject {
     void emptyResultsCarryTheirReasonsUntilTheNextRun();
     void theReasonsTooltipIsReadableOnTheScreen();
     void aReasonIsShownAsTheWordsItHolds();
+    void inputMethodTextDuringARunWaitsInOrderWithTheKeys();
     void aPageRankOfZeroSaysWhy();
 
   private:
@@ -202,6 +204,41 @@ void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
         QCOMPARE(form->resultLabel(label)->toolTip(), QString());
         QCOMPARE(form->resultLabel(label)->accessibleDescription(), description);
     }
+}
+
+// Text from an input method (Chinese typed with an IME) goes to the focus object, not through the
+// window as keys do: during a run it waits all the same, and comes after the keys typed before it.
+void RunFeedbackTest::inputMethodTextDuringARunWaitsInOrderWithTheKeys() {
+    FixtureSite site(distinctResultValues());
+    site.holdRow(2);
+    const auto form = showForm(site.settings());
+    form->Text1->setFocus();
+    QString duringRun;
+    bool held = false;
+    std::thread watcher([&] {
+        held = site.waitUntilHeld(std::chrono::seconds(15));
+        if (held) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    QTest::keyClick(form->windowHandle(), Qt::Key_A);
+                    // As the platform's input context hands on a committed text.
+                    QInputMethodEvent commit;
+                    commit.setCommitString(text(u"中文"));
+                    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &commit);
+                    QTest::keyClick(form->windowHandle(), Qt::Key_B);
+                    duringRun = form->Text1->text();
+                },
+                Qt::BlockingQueuedConnection);
+        }
+        site.release();
+    });
+    QTest::keyClick(form->windowHandle(), Qt::Key_Return);  // Enter in Text1 starts the run
+    watcher.join();
+
+    QVERIFY(held);
+    QCOMPARE(duringRun, QString("example.com"));
+    QTRY_COMPARE(form->Text1->text(), QString("example.coma") + text(u"中文") + QString("b"));
 }
 
 // Words from elsewhere that look like markup show as written, never as bold text or a link.
