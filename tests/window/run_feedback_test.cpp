@@ -89,7 +89,7 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
         Qt::CursorShape window = Qt::ArrowCursor;
         std::map<QString, Qt::CursorShape> over;  // the pointer over each place
         bool closeMarkKeepsItsOwn = false;
-        bool takingPresses = true;
+        bool disabledLook = false;
         bool focusKept = false;
         bool enabled = false;
         QString description;
@@ -110,7 +110,7 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
                         during.over[shown->objectName()] = shown->cursor().shape();
                     }
                     during.closeMarkKeepsItsOwn = form->Label1->cursor() == closeMarkPointer;
-                    during.takingPresses = form->Command1->takingPresses();
+                    during.disabledLook = form->Command1->hasDisabledLook();
                     during.focusKept = form->focusWidget() == form->Command1;
                     during.enabled = form->Command1->isEnabled();
                     during.description = form->Command1->accessibleDescription();
@@ -132,7 +132,7 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
                                                             {"Command1", Qt::BusyCursor}};
     QCOMPARE(during.over, busyEverywhere);
     QVERIFY(during.closeMarkKeepsItsOwn);
-    QVERIFY(!during.takingPresses);
+    QVERIFY(during.disabledLook);
     QVERIFY(during.enabled);
     QVERIFY(during.focusKept);
     QCOMPARE(during.description, text(u"正在查询 3/12"));
@@ -143,7 +143,7 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
     QCOMPARE(form->Text1->cursor().shape(), Qt::IBeamCursor);
     QVERIFY(form->Label2->cursor() == linkPointer);
     QVERIFY(form->Label1->cursor() == closeMarkPointer);
-    QVERIFY(form->Command1->takingPresses());
+    QVERIFY(!form->Command1->hasDisabledLook());
     // It looked otherwise during the run: drawn as the style draws a button without presses.
     const QImage buttonAfter = form->Command1->grab().toImage();
     QVERIFY(!during.button.isNull());
