@@ -51,6 +51,14 @@ ENGINE_PAGES = read_pages()
 PLACEHOLDER = re.compile(r"\{(value|domain|size)\}")
 
 
+def todays_page(name, value, domain=DOMAIN):
+    """A page of today's forms, walls and "nothing found" answers, sent in UTF-8 as today's
+    engines send every page."""
+    layout = (PAGES / name).read_bytes().decode("utf-8")
+    fills = {"value": value, "domain": domain, "size": "12"}
+    return PLACEHOLDER.sub(lambda match: fills[match.group(1)], layout).encode("utf-8")
+
+
 def page(row, value, domain=DOMAIN):
     """Row `row`'s page as its engine sends it, the placeholders filled in one pass; Baidu's
     snapshot line gives a page of 12K."""
@@ -158,6 +166,23 @@ def seeds():
     # A domain with a blank, a slash and a lone surrogate; only three pages arrive.
     write("fuzz_query_run", "odd_domain.run", run_input(row_pages("1")[:3], domain="a b/\ud800",
                                                         flags=1))
+    # Today's count lines on the rows they serve, an engine's "nothing found" and its walls.
+    todays = row_pages("3")
+    todays[0] = todays_page("baidu_site_pages.html", "1,230")
+    todays[1] = todays_page("google_about.html", "4,560")
+    todays[3] = todays_page("sogou_found.html", "1,011")
+    todays[5] = todays_page("baidu_found_about.html", "56")
+    todays[6] = todays_page("google_simplified.html", "78")
+    todays[8] = todays_page("sogou_found_unquoted.html", "12")
+    write("fuzz_query_run", "todays_forms.run", run_input(todays))
+    walls = row_pages("3")
+    walls[0] = todays_page("baidu_verification.html", "")
+    walls[1] = todays_page("google_javascript_wall.html", "")
+    walls[3] = todays_page("sogou_antispider.html", "")
+    walls[5] = todays_page("baidu_nothing_found.html", "")
+    walls[6] = todays_page("google_nothing_found.html", "")
+    walls[8] = todays_page("sogou_nothing_found.html", "")
+    write("fuzz_query_run", "walls_and_nothing_found.run", run_input(walls))
     return out
 
 
