@@ -166,23 +166,22 @@ def seeds():
     # A domain with a blank, a slash and a lone surrogate; only three pages arrive.
     write("fuzz_query_run", "odd_domain.run", run_input(row_pages("1")[:3], domain="a b/\ud800",
                                                         flags=1))
-    # Today's count lines on the rows they serve, an engine's "nothing found" and its walls.
-    todays = row_pages("3")
-    todays[0] = todays_page("baidu_site_pages.html", "1,230")
-    todays[1] = todays_page("google_about.html", "4,560")
-    todays[3] = todays_page("sogou_found.html", "1,011")
-    todays[5] = todays_page("baidu_found_about.html", "56")
-    todays[6] = todays_page("google_simplified.html", "78")
-    todays[8] = todays_page("sogou_found_unquoted.html", "12")
-    write("fuzz_query_run", "todays_forms.run", run_input(todays))
-    walls = row_pages("3")
-    walls[0] = todays_page("baidu_verification.html", "")
-    walls[1] = todays_page("google_javascript_wall.html", "")
-    walls[3] = todays_page("sogou_antispider.html", "")
-    walls[5] = todays_page("baidu_nothing_found.html", "")
-    walls[6] = todays_page("google_nothing_found.html", "")
-    walls[8] = todays_page("sogou_nothing_found.html", "")
-    write("fuzz_query_run", "walls_and_nothing_found.run", run_input(walls))
+    # Today's count lines on the rows they serve, an engine's "nothing found" and its walls:
+    # {row: (page file, value)} in place of the rows' own pages.
+    def todays_pages(replaced):
+        pages = row_pages("3")
+        for row, (name, value) in replaced.items():
+            pages[row - 1] = todays_page(name, value)
+        return pages
+
+    write("fuzz_query_run", "todays_forms.run", run_input(todays_pages({
+        1: ("baidu_site_pages.html", "1,230"), 2: ("google_about.html", "4,560"),
+        4: ("sogou_found.html", "1,011"), 6: ("baidu_found_about.html", "56"),
+        7: ("google_simplified.html", "78"), 9: ("sogou_found_unquoted.html", "12")})))
+    write("fuzz_query_run", "walls_and_nothing_found.run", run_input(todays_pages({
+        1: ("baidu_verification.html", ""), 2: ("google_javascript_wall.html", ""),
+        4: ("sogou_antispider.html", ""), 6: ("baidu_nothing_found.html", ""),
+        7: ("google_nothing_found.html", ""), 9: ("sogou_nothing_found.html", "")})))
     return out
 
 

@@ -155,9 +155,8 @@ std::array<std::u16string, engine::kLabelCount> expectedValues(
         pageRank = u"0";
     }
     const engine::QueryRow& snapshotRow = engine::queryRow(engine::kSnapshotCut.row);
-    values[static_cast<std::size_t>(Label::bl_kz)] =
-        expectedCut(pages[0], snapshotRow.role, u">" + input.domain + u"/",
-                    engine::kSnapshotCut.end, {});
+    values[static_cast<std::size_t>(Label::bl_kz)] = expectedCut(
+        pages[0], snapshotRow.role, u">" + input.domain + u"/", engine::kSnapshotCut.end, {});
     return values;
 }
 
