@@ -72,10 +72,10 @@ stage() {
 
 started=$SECONDS
 stage "tests under Wine (CTest)" \
-    tests/windows/wine-session.sh --keep-server ctest --test-dir "$build" -j "$jobs" --timeout 600 --output-on-failure
-stage "installer" tests/windows/installer_test.sh --publisher "$publisher" "$program" "$installer"
-stage "portable program" tests/windows/portable_test.sh "$program"
-stage "installed program" tests/windows/program_test.sh "$installer" "$host_build/tests/window/stand_in_engines"
+    tests/wine/wine-session.sh --keep-server ctest --test-dir "$build" -j "$jobs" --timeout 600 --output-on-failure
+stage "installer" tests/wine/installer_test.sh --publisher "$publisher" "$program" "$installer"
+stage "portable program" tests/wine/portable_test.sh "$program"
+stage "installed program" tests/wine/program_test.sh "$installer" "$host_build/tests/window/stand_in_engines"
 
 echo "=== under Wine in $((SECONDS - started)) s; installer $(stat -c %s "$installer") bytes, program $(stat -c %s "$program") bytes"
 printf '%s\n' "${summary[@]}"

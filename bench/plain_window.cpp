@@ -8,8 +8,8 @@
 
 #include "bench/plain_window_colour.h"
 #ifdef PLAIN_WINDOW_DRAWS_TEXT
-#include "window/form1_texts.h"
-#include "window/window_fonts.h"
+#include "window/form/form1_texts.h"
+#include "window/fonts/window_fonts.h"
 #endif
 
 namespace {

@@ -12,12 +12,10 @@ if(TARGET site-presence)
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/programs)
 
     # The same window drawing one line of text in the program's Song face.
-    add_executable(bench_plain_text_window plain_window.cpp plain_window_colour.h
-        ${PROJECT_SOURCE_DIR}/window/window_fonts.cpp
-        ${PROJECT_SOURCE_DIR}/window/song_face_smoothing_x11.cpp)
+    add_executable(bench_plain_text_window plain_window.cpp plain_window_colour.h)
     target_include_directories(bench_plain_text_window PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_definitions(bench_plain_text_window PRIVATE PLAIN_WINDOW_DRAWS_TEXT)
-    target_link_libraries(bench_plain_text_window PRIVATE Qt6::Widgets)
+    target_link_libraries(bench_plain_text_window PRIVATE window_fonts Qt6::Widgets)
     set_target_properties(bench_plain_text_window PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/programs)
 

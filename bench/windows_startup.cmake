@@ -3,10 +3,9 @@
 if(TARGET site-presence)
     find_package(Qt6 REQUIRED COMPONENTS Widgets)
     add_executable(bench_plain_window plain_window.cpp plain_window_colour.h)
-    add_executable(bench_plain_text_window plain_window.cpp plain_window_colour.h
-        ${PROJECT_SOURCE_DIR}/window/window_fonts.cpp
-        ${PROJECT_SOURCE_DIR}/window/song_face_smoothing_windows.cpp)
+    add_executable(bench_plain_text_window plain_window.cpp plain_window_colour.h)
     target_compile_definitions(bench_plain_text_window PRIVATE PLAIN_WINDOW_DRAWS_TEXT)
+    target_link_libraries(bench_plain_text_window PRIVATE window_fonts)
     foreach(yardstick bench_plain_window bench_plain_text_window)
         target_include_directories(${yardstick} PRIVATE ${PROJECT_SOURCE_DIR})
         target_link_libraries(${yardstick} PRIVATE Qt6::Widgets)

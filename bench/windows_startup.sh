@@ -14,11 +14,11 @@ if [ -z "${WINEPREFIX:-}" ]; then
     runs=${1:-21}
     build=build/windows-bench
     scripts/build-windows.sh "$build" -DSITE_PRESENCE_BUILD_BENCHMARKS=ON >/dev/null
-    exec tests/windows/wine-session.sh --keep-server "$0" "$runs" "$root/$build"
+    exec tests/wine/wine-session.sh --keep-server "$0" "$runs" "$root/$build"
 fi
 runs=$1 build=$2
-# shellcheck source=../tests/windows/wine_driver.sh
-source "$root/tests/windows/wine_driver.sh"
+# shellcheck source=../tests/wine/wine_driver.sh
+source "$root/tests/wine/wine_driver.sh"
 
 # The programs in a folder of their own; each is started by `wine` as a user starts it.
 cp "$build/window/site-presence.exe" "$build/bench/programs/bench_plain_window.exe" \

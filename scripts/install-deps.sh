@@ -48,7 +48,7 @@ windows_packages=(
     binutils-mingw-w64-x86-64   # objdump: the DLLs the portable program imports
     ca-certificates             # the certificate store the Windows program embeds
     wine wine64                 # runs the tests, the installer and the program (64-bit only)
-    fonts-wine                  # Wine's own Tahoma, its dialogs' face (tests/windows/wine-session.sh)
+    fonts-wine                  # Wine's own Tahoma, its dialogs' face (tests/wine/wine-session.sh)
     nsis                        # makensis, the installer
     osslsigncode                # checks signatures, when a build is signed
     xvfb xauth xdotool x11-utils imagemagick openbox   # the desktop the program is driven on

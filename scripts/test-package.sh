@@ -69,7 +69,7 @@ grep -q "<release version=\"$version\" date=\"$release_date\"/>" "$metainfo" ||
 
 # The unpacked program shows its window, and its window icon has each size the icon theme gets.
 installed_sizes=$(cd "$root/usr/share/icons/hicolor" && ls -d [0-9]*x[0-9]* | sort -n | tr '\n' ' ')
-window_sizes=$(timeout 60 tests/window/with-xvfb.sh bash -c '
+window_sizes=$(timeout 60 tests/window/support/with-xvfb.sh bash -c '
     "$1" &
     program=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" | head -n 1)

@@ -15,13 +15,13 @@
 # static Qt holds, and the caller supplies the desktop (under Wine, an X server).
 # Every native test runs in a clean session (clean-session.sh): nothing of the caller's desktop
 # session reaches it, and ENVIRONMENT is set inside. A cross-compiled test runs through its
-# emulator (Wine), whose session the caller sets up (tests/windows/wine-session.sh).
+# emulator (Wine), whose session the caller sets up (tests/wine/wine-session.sh).
 
 # Runs a command in a clean session (see the script); every test added by hand uses it too.
 set(SITE_PRESENCE_CLEAN_SESSION ${CMAKE_CURRENT_LIST_DIR}/clean-session.sh)
 # Runs a command in a clean session on an Xvfb and a session bus of its own (see the script); the
 # X11 script tests use it too.
-set(SITE_PRESENCE_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/window/with-xvfb.sh)
+set(SITE_PRESENCE_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/window/support/with-xvfb.sh)
 
 function(site_presence_add_test)
     cmake_parse_arguments(PARSE_ARGV 0 TEST "GTEST" "NAME;EXECUTABLE;PLATFORM;TIMEOUT"

@@ -11,14 +11,14 @@ root=$(cd "$here/.." && pwd)
 if [ -z "${WINEPREFIX:-}" ]; then
     [ $# -eq 3 ] || { echo "usage: $0 EXE STAND_IN_ENGINES OUT_DIR" >&2; exit 2; }
     for dpi in 96 192; do
-        SCREENSHOT_DPI=$dpi "$root/tests/windows/wine-session.sh" \
+        SCREENSHOT_DPI=$dpi "$root/tests/wine/wine-session.sh" \
             env SCREENSHOT_DPI=$dpi "$0" "$(realpath "$1")" "$(realpath "$2")" "$(realpath "$3")"
     done
     exit
 fi
 exe=$1 engines=$2 out=$3
-# shellcheck source=../tests/windows/wine_driver.sh
-source "$root/tests/windows/wine_driver.sh"
+# shellcheck source=../tests/wine/wine_driver.sh
+source "$root/tests/wine/wine_driver.sh"
 
 scale=$((SCREENSHOT_DPI / 96))
 for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do

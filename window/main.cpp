@@ -1,8 +1,8 @@
 // Site Presence: starts the one window and runs until it is closed.
 #include <QApplication>
 
-#include "window/desktop_start.h"
-#include "window/form1.h"
+#include "window/platform/desktop_start.h"
+#include "window/form/form1.h"
 
 int main(int argc, char* argv[]) {
     chooseDesktopPlatform();

@@ -2,7 +2,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
-#include "window/artwork.h"
+#include "window/pictures/artwork.h"
 
 class ArtworkTest : public QObject {
     Q_OBJECT

@@ -12,10 +12,10 @@
 #include <QTest>
 #include <map>
 
-#include "tests/window/fixture_site.h"
-#include "tests/window/screen_pixels.h"
-#include "window/click_label.h"
-#include "window/form1.h"
+#include "tests/window/support/fixture_site.h"
+#include "tests/window/support/screen_pixels.h"
+#include "window/controls/click_label.h"
+#include "window/form/form1.h"
 
 using namespace window_test;
 

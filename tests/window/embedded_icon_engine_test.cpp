@@ -5,7 +5,7 @@
 #include <QTest>
 #include <algorithm>
 
-#include "window/embedded_pictures.h"
+#include "window/pictures/embedded_pictures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QImageReader>
 #include <QTest>
 
-#include "window/embedded_pictures.h"
+#include "window/pictures/embedded_pictures.h"
 
 namespace {
 

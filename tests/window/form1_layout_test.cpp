@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "window/click_label.h"
-#include "window/form1.h"
-#include "window/picture_box.h"
+#include "window/controls/click_label.h"
+#include "window/form/form1.h"
+#include "window/controls/picture_box.h"
 
 namespace {
 

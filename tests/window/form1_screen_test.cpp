@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "tests/window/fixture_site.h"
-#include "tests/window/screen_pixels.h"
-#include "window/click_label.h"
-#include "window/form1.h"
-#include "window/picture_box.h"
+#include "tests/window/support/fixture_site.h"
+#include "tests/window/support/screen_pixels.h"
+#include "window/controls/click_label.h"
+#include "window/form/form1.h"
+#include "window/controls/picture_box.h"
 
 using engine::Label;
 using window_test::FixtureSite;

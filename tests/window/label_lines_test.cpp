@@ -1,8 +1,8 @@
 // Line breaking of the window's labels: at spaces only, whole words per line.
 #include <QTest>
 
-#include "window/label_lines.h"
-#include "window/window_fonts.h"
+#include "window/controls/label_lines.h"
+#include "window/fonts/window_fonts.h"
 
 class LabelLinesTest : public QObject {
     Q_OBJECT

@@ -14,10 +14,10 @@
 #include "engine/query.h"
 #include "engine/settings.h"
 #include "tests/engine/support/local_server.h"
-#include "window/click_label.h"
-#include "window/form1.h"
-#include "window/open_failure_notice.h"
-#include "window/picture_box.h"
+#include "window/controls/click_label.h"
+#include "window/form/form1.h"
+#include "window/form/open_failure_notice.h"
+#include "window/controls/picture_box.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "window/form1.h"
+#include "window/form/form1.h"
 
 namespace {
 

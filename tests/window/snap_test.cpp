@@ -5,8 +5,8 @@
 #include <ostream>
 #include <vector>
 
-#include "window/snap.h"
-#include "window/surface_drag.h"
+#include "window/moving/snap.h"
+#include "window/moving/surface_drag.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "engine/query.h"
 #include "engine/settings.h"
 #include "tests/engine/support/local_server.h"
-#include "window/click_label.h"
-#include "window/form1.h"
-#include "window/form1_texts.h"
+#include "window/controls/click_label.h"
+#include "window/form/form1.h"
+#include "window/form/form1_texts.h"
 
 namespace {
 

@@ -1,0 +1,156 @@
+#include "tests/window/support/fixture_site.h"
+
+#include <QString>
+#include <optional>
+
+#include "tests/engine/support/engine_pages.h"
+#include "tests/engine/support/query_routing.h"
+
+namespace window_test {
+
+namespace {
+
+constexpr auto kHoldLimit = std::chrono::seconds(20);
+
+// The path and query of a request target; a client that takes this site for its HTTP proxy sends
+// the whole URL ("http://host/path?query").
+std::string originForm(const std::string& target) {
+    if (!target.starts_with("http://"))
+        return target;
+    const std::size_t path = target.find('/', std::string_view("http://").size());
+    return path == std::string::npos ? "/" : target.substr(path);
+}
+
+// By the platform's converter: Qt has GBK only through ICU, which the Windows build has not.
+std::string inCodePage936(const std::u16string& text) {
+    return test_support::utf8ToGbk(QString::fromStdU16String(text).toStdString());
+}
+
+// Where a broken row's first request is sent: a page that sends its client back to itself.
+constexpr const char* kEndlessRedirect = "/redirect-to-itself";
+
+}  // namespace
+
+std::map<engine::Label, std::u16string> distinctResultValues() {
+    using engine::Label;
+    return {
+        {Label::lb_res, u"1,111"},
+        {Label::lg_res, u"2,222"},
+        {Label::ly_res, u"333"},
+        {Label::ls_res, u"4,444"},
+        {Label::lso_res, u"5,555"},
+        {Label::lbf_res, u"66"},
+        {Label::lgf_res, u"777"},
+        {Label::lyf_res, u"8,888"},
+        {Label::lsf_res, u"99"},
+        {Label::lsof_res, u"1,010"},
+        {Label::lpr, u"6"},
+        {Label::lbalexa, u"123,456"},
+        {Label::bl_kz, u"2010-10-10:www.example.com/a/very/long/snapshot/line/of/the/page"},
+    };
+}
+
+FixtureSite::FixtureSite(std::map<engine::Label, std::u16string> values)
+    : values_(std::move(values)),
+      server_(
+          [this](httplib::Server& server) {
+              server.Get(".*",
+                         [this](const httplib::Request& request, httplib::Response& response) {
+                             answer(originForm(request.target), response);
+                         });
+          },
+          &log_) {}
+
+FixtureSite::~FixtureSite() {
+    release();
+}
+
+engine::Settings FixtureSite::settings() const {
+    const std::string host = server_.host();
+    engine::Settings settings;
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts)
+        settings.*endpoint.host = host;
+    settings.urlUpgrade = server_.url("/upgrade");
+    settings.urlBanner = server_.url("/banner");
+    return settings;
+}
+
+void FixtureSite::answer(const std::string& target, httplib::Response& response) {
+    if (target == kEndlessRedirect) {
+        response.set_redirect(kEndlessRedirect);
+        return;
+    }
+    std::optional<Breakage> breakage;
+    if (const int number = test_support::rowOfTarget(target); number != 0) {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = breakages_.find(number); found != breakages_.end()) {
+            breakage = found->second;
+            breakages_.erase(found);
+        }
+    }
+    if (breakage == Breakage::RedirectLoop) {
+        response.set_redirect(kEndlessRedirect);
+        return;
+    }
+    response.set_content(pageFor(target, breakage != Breakage::NoMarkers), "text/html");
+}
+
+void FixtureSite::breakNextRequest(int row, Breakage how) {
+    const std::lock_guard lock(mutex_);
+    breakages_[row] = how;
+}
+
+std::string FixtureSite::pageFor(const std::string& target, bool withMarkers) {
+    const int number = test_support::rowOfTarget(target);
+    if (number == 0)
+        return "<html></html>";
+    waitIfHeld(number);
+    const engine::QueryRow* row = &engine::queryRow(number);
+
+    std::u16string page = u"<html><body><p>";
+    if (auto value = values_.find(row->label); withMarkers && value != values_.end())
+        page += std::u16string(row->start) + value->second + std::u16string(row->end);
+    page += u"</p>";
+    if (number == engine::kSnapshotCut.row) {
+        // Baidu's own entry for the domain carries the snapshot line.
+        const std::u16string domain =
+            QString::fromStdString(target.substr(row->prefix.size())).toStdU16String();
+        if (auto snapshot = values_.find(engine::Label::bl_kz);
+            withMarkers && snapshot != values_.end())
+            page += u"<a>" + domain + u"/" + snapshot->second +
+                    std::u16string(engine::kSnapshotCut.end);
+    }
+    page += u"</body></html>";
+    return inCodePage936(page);
+}
+
+void FixtureSite::holdRow(int row) {
+    const std::lock_guard lock(mutex_);
+    heldRow_ = row;
+    heldArrived_ = false;
+    released_ = false;
+}
+
+bool FixtureSite::waitUntilHeld(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [this] { return heldArrived_; });
+}
+
+void FixtureSite::release() {
+    {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+    }
+    changed_.notify_all();
+}
+
+void FixtureSite::waitIfHeld(int row) {
+    std::unique_lock lock(mutex_);
+    if (row != heldRow_ || released_)
+        return;
+    heldArrived_ = true;
+    changed_.notify_all();
+    changed_.wait_for(lock, kHoldLimit, [this] { return released_; });
+}
+
+}  // namespace window_test

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Runs a command under its own Xvfb X server and D-Bus session bus, in a clean session
+# (tests/clean-session.sh, unless already inside one): picks a free display, exports DISPLAY and
+# DBUS_SESSION_BUS_ADDRESS, and stops the server and the bus when the command ends. Several of
+# these can run side by side. With --wm, a window manager (openbox, metacity or xfwm4) runs on the
+# display and the bus first, as on a user's desktop (xfwm4 keeps its settings in Xfconf, which
+# it reaches on the session bus).
+#   with-xvfb.sh [--wm <window manager>] <command> [arguments...]
+set -euo pipefail
+
+if [ -z "${SITE_PRESENCE_CLEAN_SESSION:-}" ] ||
+    [ "${XDG_RUNTIME_DIR:-}" != "$SITE_PRESENCE_CLEAN_SESSION/runtime" ]; then
+    exec "$(dirname "$0")/../../clean-session.sh" "$0" "$@"
+fi
+
+window_manager=
+if [ "${1:-}" = --wm ]; then
+    window_manager=${2:?--wm needs the name of a window manager}
+    shift 2
+fi
+case "$window_manager" in
+    "" | openbox | metacity | xfwm4) ;;
+    *) echo "$0: unknown window manager $window_manager" >&2; exit 2 ;;
+esac
+if [ $# -eq 0 ]; then
+    echo "usage: $0 [--wm openbox|metacity|xfwm4] <command> [arguments...]" >&2
+    exit 2
+fi
+
+display_file=$(mktemp)
+bus_file=$(mktemp)
+xvfb_pid=
+bus_pid=
+wm_pid=
+command_pid=
+cleanup() {
+    if [ -n "$command_pid" ]; then
+        kill "$command_pid" 2>/dev/null || true
+    fi
+    if [ -n "$wm_pid" ]; then
+        kill "$wm_pid" 2>/dev/null || true
+        wait "$wm_pid" 2>/dev/null || true
+    fi
+    if [ -n "$bus_pid" ]; then
+        kill "$bus_pid" 2>/dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -f "$display_file" "$bus_file"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+
+# Xvfb picks a free display number itself and writes it to file descriptor 3. No reset when its
+# last client leaves: a window manager connecting while a short-lived client (xprop below) leaves
+# would be refused during the reset.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
+xvfb_pid=$!
+
+for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+done
+[ -s "$display_file" ] || { echo "Xvfb gave no display in time" >&2; exit 1; }
+
+export DISPLAY=":$(head -n1 "$display_file")"
+export QT_QPA_PLATFORM=xcb
+
+# The session bus, forked into the background: it prints its address, then its process id.
+dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 >"$bus_file" ||
+    { echo "the session bus did not start" >&2; exit 1; }
+{ read -r bus_address && read -r bus_pid; } <"$bus_file" ||
+    { echo "the session bus gave no address" >&2; exit 1; }
+export DBUS_SESSION_BUS_ADDRESS=$bus_address
+
+if [ -n "$window_manager" ]; then
+    # The window manager stays off the accessibility bus: a GTK one (metacity, xfwm4) would
+    # otherwise start it on this session bus and name it on the root window, where an AT-SPI
+    # client looks first, so that a test's own accessibility bus would go unseen.
+    case "$window_manager" in
+        # No compositor: Xvfb has no GL, and screenshots should show the windows themselves.
+        xfwm4) NO_AT_BRIDGE=1 xfwm4 --compositor=off >/dev/null 2>&1 & ;;
+        *) NO_AT_BRIDGE=1 "$window_manager" >/dev/null 2>&1 & ;;
+    esac
+    wm_pid=$!
+    # A window manager announces itself on the root window once it manages the screen.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        kill -0 "$wm_pid" 2>/dev/null || { echo "$window_manager did not start" >&2; exit 1; }
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        { echo "$window_manager did not take the screen in time" >&2; exit 1; }
+fi
+
+# In the background, so that a signal to this script reaches the traps at once.
+"$@" <&0 &
+command_pid=$!
+status=0
+wait "$command_pid" || status=$?
+command_pid=
+exit "$status"

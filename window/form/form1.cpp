@@ -1,0 +1,155 @@
+#include "window/form/form1.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <vector>
+
+#include "window/controls/accessible_controls.h"
+#include "window/pictures/artwork.h"
+#include "window/run/busy_pointer.h"
+#include "window/controls/click_label.h"
+#include "window/controls/click_tracker.h"
+#include "window/form/form1_texts.h"
+#include "window/run/held_input_run.h"
+#include "window/controls/one_line_edits.h"
+#include "window/controls/picture_box.h"
+#include "window/controls/query_button.h"
+#include "window/platform/task_bar.h"
+#include "window/platform/window_type.h"
+
+bool openInDesktopBrowser(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+Form1::Form1(const engine::Settings& settings, engine::FetchFunction fetch,
+             BrowserOpener openBrowser, QWidget* parent)
+    : QWidget(parent, mainWindowType() | Qt::FramelessWindowHint),
+      settings_(settings),
+      fetch_(std::move(fetch)),
+      openBrowser_(std::move(openBrowser)) {
+    setObjectName("Form1");
+    setWindowTitle(QString());
+    setFixedSize(499, 242);
+    installAccessibleControls();
+    createControls();
+    wireEvents();
+    nameForScreenReaders();
+    // A normal window (the window manager gives it the focus as to any other), but with no task
+    // bar button.
+    keepOffTaskBar(this);
+    Form1_Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::wireEvents() {
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Label1->clicks(), &ClickTracker::clicked, this, &Form1::Label1_Click);
+    connect(Label2->clicks(), &ClickTracker::clicked, this, &Form1::Label2_Click);
+    connect(Picture1->clicks(), &ClickTracker::clicked, this, &Form1::Picture1_Click);
+    // Each count of indexed pages opens the page of the row its count is cut from.
+    for (int row = 1; row <= engine::kRowCount; ++row) {
+        const engine::QueryRow& query = engine::queryRow(row);
+        if (query.group == engine::Group::IndexedPages)
+            connect(resultLabel(query.label)->clicks(), &ClickTracker::clicked, this,
+                    [this, row] { countLabel_Click(row); });
+    }
+    // Text1's clicks and key presses are seen on their way to the box, not taken from it.
+    connect(new ClickTracker(Text1, ClickTracker::MouseEvents::PassedOn), &ClickTracker::clicked,
+            this, &Form1::Text1_Click);
+    Text1->installEventFilter(this);
+    keepEditsOnOneLine(Text1);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != Text1 || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        Text1_KeyPress(13);
+    // Only Return and Enter stand for 13: Ctrl+M also types a carriage return, and it must not
+    // start a query.
+    else if (!key->text().isEmpty() && key->text().at(0) != u'\r')
+        Text1_KeyPress(key->text().at(0).unicode());
+    return false;
+}
+
+void Form1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0,
+                       artworkPixmap(QStringLiteral("window-background.jpg"), devicePixelRatioF()));
+}
+
+void Form1::Form1_Load() {
+    hintCleared = 0;
+}
+
+void Form1::Command1_Click() {
+    // A press of Command1 or of Enter made during a run reaches here only after the run, with the
+    // input held back during it: it is dropped, not run in turn.
+    if (queryRunning_ || ending_)
+        return;
+    queryRunning_ = true;
+    const std::u16string domain = Text1->text().toStdU16String();
+    // The close mark acts at once during a run, so it keeps its own pointer.
+    const BusyPointer busy(this, {Label1});
+    showRunStarting();
+    InputHold heldInput(
+        [this](QWindow* window, const QEvent& event) { return isCloseMarkInput(window, event); });
+    const bool finished = runBeside([&](std::stop_token stop) {
+        int row = 0;
+        const engine::FetchFunction fetchAndTell = [&](const std::string& url,
+                                                       std::stop_token fetchStop) {
+            runOnThreadOf(
+                this, [this, now = ++row] { showProgress(now); }, fetchStop);
+            return fetch_(url, fetchStop);
+        };
+        engine::runQuery(
+            domain, settings_,
+            [this, stop](std::span<const engine::LabelValue> group) {
+                std::vector<engine::LabelValue> values(group.begin(), group.end());
+                runOnThreadOf(
+                    this, [this, values = std::move(values)] { showResults(values); }, stop);
+            },
+            fetchAndTell, stop);
+    });
+    if (finished && !ending_) {
+        heldInput.release();
+        showRunEnded();
+    }
+    queryRunning_ = false;
+}
+
+void Form1::showRunStarting() {
+    for (int label = 0; label < engine::kLabelCount; ++label)
+        resultLabel(static_cast<engine::Label>(label))->setReason(QString());
+    Command1->setTakingPresses(false);
+}
+
+void Form1::showProgress(int row) {
+    Command1->setAccessibleDescription(
+        QString::fromUtf16(texts::kRunProgress).arg(row).arg(engine::kRowCount));
+}
+
+void Form1::showRunEnded() {
+    Command1->setTakingPresses(true);
+    // Screen readers are told of the change, as of each step's (Qt sends the event): the button
+    // is back as it was before the run.
+    Command1->setAccessibleDescription(QString());
+}
+
+void Form1::showResults(std::span<const engine::LabelValue> group) {
+    for (const engine::LabelValue& value : group) {
+        ClickLabel* label = resultLabel(value.label);
+        label->setResultText(QString::fromStdU16String(value.text));
+        label->setReason(value.reason ? QString::fromStdU16String(engine::describe(*value.reason))
+                                      : QString());
+    }
+    // Painted now, so the group shows while the next fetches go on.
+    for (const engine::LabelValue& value : group)
+        resultLabel(value.label)->repaint();
+}

@@ -1,0 +1,12 @@
+# Windows' side of each seam in window/platform/ (included by window/CMakeLists.txt).
+target_sources(window_lib PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/surface_move_windows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/task_bar_windows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_type_windows.cpp
+)
+target_sources(window_fonts PRIVATE ${CMAKE_CURRENT_LIST_DIR}/song_face_smoothing_windows.cpp)
+target_sources(site-presence PRIVATE ${CMAKE_CURRENT_LIST_DIR}/desktop_start_windows.cpp)
+# A program of the graphical subsystem, with no console; its icon and version resource.
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.cmake)
+set_target_properties(site-presence PROPERTIES WIN32_EXECUTABLE ON)
+site_presence_add_windows_resources(site-presence)

@@ -1,0 +1,14 @@
+# The X11 desktop's side of each seam in window/platform/ (included by window/CMakeLists.txt).
+target_sources(window_lib PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/surface_move_x11.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/task_bar_x11.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_type_x11.cpp
+)
+target_sources(window_fonts PRIVATE ${CMAKE_CURRENT_LIST_DIR}/song_face_smoothing_x11.cpp)
+target_sources(site-presence PRIVATE ${CMAKE_CURRENT_LIST_DIR}/desktop_start_x11.cpp)
+# The X11 window state that keeps the window off the task bar.
+pkg_check_modules(SITE_PRESENCE_XCB REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(window_lib PRIVATE PkgConfig::SITE_PRESENCE_XCB)
+# fontconfig, whose start runs beside the application's (desktop_start_x11.cpp).
+pkg_check_modules(SITE_PRESENCE_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+target_link_libraries(site-presence PRIVATE PkgConfig::SITE_PRESENCE_FONTCONFIG)

@@ -1,7 +1,0 @@
-#include "window/song_face_smoothing.h"
-
-QFont::StyleStrategy songFaceStrategy(const QFont&) {
-    // fontconfig's settings decide; they draw the Song face found on Linux (AR PL UMing) from
-    // its own bitmaps at the window's small sizes.
-    return QFont::PreferDefault;
-}
