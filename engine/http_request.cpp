@@ -134,6 +134,8 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     setOption(handle, CURLOPT_ERRORBUFFER, errorText_.data());
     setOption(handle, CURLOPT_WRITEFUNCTION, &HttpRequest::receiveBody);
     setOption(handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
+    setOption(handle, CURLOPT_HEADERFUNCTION, &HttpRequest::receiveHeader);
+    setOption(handle, CURLOPT_HEADERDATA, static_cast<void*>(this));
     opened_ = true;
 }
 
@@ -142,10 +144,17 @@ void HttpRequest::send(std::stop_token stop) {
         throw std::logic_error("HttpRequest::send before open");
     }
     body_.clear();
+    visited_.clear();
+    redirects_.clear();
     status_ = 0;
     bodyTooLarge_ = false;
     errorText_[0] = '\0';
     const CURLcode result = StoppableTransfer(handle_.get()).run(stop);
+    // A redirection whose target gave no answer is still the last URL the handle was at.
+    noteCurrentUrl();
+    if (!visited_.empty()) {
+        redirects_.assign(visited_.begin() + 1, visited_.end());
+    }
     if (result == CURLE_OK) {
         long status = 0;
         libcurl().easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -154,15 +163,16 @@ void HttpRequest::send(std::stop_token stop) {
     }
     body_.clear();
     if (result == kStopped && stop.stop_requested()) {
-        throw FetchError("the fetch was stopped before its response had arrived");
+        throw FetchError("the fetch was stopped before its response had arrived",
+                         FailureKind::FetchFailed, redirects_);
     }
     if (bodyTooLarge_) {
         throw FetchError(
             "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
-            FailureKind::PageTooLarge);
+            FailureKind::PageTooLarge, redirects_);
     }
     throw FetchError(errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result),
-                     kindOf(result));
+                     kindOf(result), redirects_);
 }
 
 FailureKind HttpRequest::kindOf(int result) const {
@@ -200,6 +210,25 @@ FailureKind HttpRequest::kindOf(int result) const {
         default:
             return FailureKind::FetchFailed;
     }
+}
+
+void HttpRequest::noteCurrentUrl() {
+    const char* url = nullptr;
+    libcurl().easy_getinfo(handle_.get(), CURLINFO_EFFECTIVE_URL, &url);
+    if (url != nullptr && (visited_.empty() || visited_.back() != url)) {
+        visited_.emplace_back(url);
+    }
+}
+
+// Each response of the exchange starts with its status line, and libcurl is at the URL that
+// response answers by then: after a redirection, at the redirection's target.
+std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t count,
+                                       void* self) {
+    const std::size_t length = size * count;
+    if (std::string_view(data, length).starts_with("HTTP/")) {
+        static_cast<HttpRequest*>(self)->noteCurrentUrl();
+    }
+    return length;
 }
 
 std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t count, void* self) {

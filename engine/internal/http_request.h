@@ -7,6 +7,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/fetch.h"
 
@@ -42,12 +43,18 @@ class HttpRequest {
     const std::string& responseBody() const { return body_; }
     // The HTTP status of the last response (after redirections); 0 before send.
     int status() const { return status_; }
+    // The URLs that redirections sent the last exchange on to, in order, also when it failed on
+    // the way; empty before send.
+    const std::vector<std::string>& redirects() const { return redirects_; }
 
   private:
     struct EasyHandleDeleter {
         void operator()(void* handle) const;
     };
     static std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void* self);
+    // Notes the URL the exchange is at now, when it is another than the one noted last.
+    void noteCurrentUrl();
     // The kind of failure that libcurl's `result` of the exchange stands for.
     FailureKind kindOf(int result) const;
 
@@ -55,6 +62,8 @@ class HttpRequest {
     std::unique_ptr<void, EasyHandleDeleter> handle_;
     std::array<char, 256> errorText_{};  // libcurl's CURL_ERROR_SIZE
     std::string body_;
+    std::vector<std::string> visited_;  // the URL asked for, then each redirection's target
+    std::vector<std::string> redirects_;
     int status_ = 0;
     bool opened_ = false;
     bool bodyTooLarge_ = false;

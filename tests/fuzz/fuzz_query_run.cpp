@@ -1,6 +1,9 @@
 // The whole query run with fetch results made of fuzzer bytes: every run must come to its end,
 // ask for the twelve query URLs in table order, and hand the sink the three groups with the
-// right labels, at the right moments, holding the cuts of the pages it was given.
+// right labels, at the right moments, holding the cuts of the pages it was given: the row's own
+// markers on a page that holds its start marker, else the first of its further pairs that finds
+// its start marker and cuts a value, else nothing on an engine's "nothing found" page, else the
+// row's own markers again; nothing at all on a page of the engine's wall.
 //
 // Input layout:
 //   byte 0   bit 0: the domain is UTF-16LE (lone surrogates and all); otherwise its bytes are
@@ -101,6 +104,42 @@ std::u16string pageText(const std::string& body) {
     return text;
 }
 
+bool holds(std::u16string_view page, std::u16string_view text) {
+    return page.find(text) != std::u16string_view::npos;
+}
+
+bool holdsOneOf(std::u16string_view page, std::span<const std::u16string_view> texts) {
+    for (const std::u16string_view text : texts) {
+        if (holds(page, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What one cut of a row's page must give.
+std::u16string expectedCut(std::u16string_view page, engine::Role role, std::u16string_view start,
+                           std::u16string_view end, std::span<const engine::MarkerPair> further) {
+    const engine::AnswerSigns& signs = engine::answerSigns(role);
+    if (holdsOneOf(page, signs.wallTexts)) {
+        return {};
+    }
+    if (!page.empty() && !holds(page, start)) {
+        for (const engine::MarkerPair& pair : further) {
+            if (holds(page, pair.start)) {
+                std::u16string value = engine::strCut(page, pair.start, pair.end);
+                if (!value.empty()) {
+                    return value;
+                }
+            }
+        }
+        if (holdsOneOf(page, signs.nothingFoundTexts)) {
+            return {};
+        }
+    }
+    return engine::strCut(page, start, end);
+}
+
 // What every label must show after the run, from the pages that the fetches gave.
 std::array<std::u16string, engine::kLabelCount> expectedValues(
     const RunInput& input, const std::array<std::u16string, engine::kRowCount>& pages) {
@@ -108,14 +147,16 @@ std::array<std::u16string, engine::kLabelCount> expectedValues(
     for (int number = 1; number <= engine::kRowCount; ++number) {
         const engine::QueryRow& row = engine::queryRow(number);
         values[static_cast<std::size_t>(row.label)] =
-            engine::strCut(pages[static_cast<std::size_t>(number - 1)], row.start, row.end);
+            expectedCut(pages[static_cast<std::size_t>(number - 1)], row.role, row.start, row.end,
+                        row.furtherPairs);
     }
     std::u16string& pageRank = values[static_cast<std::size_t>(Label::lpr)];
     if (pageRank == engine::kNoPageRankMessage) {
         pageRank = u"0";
     }
-    values[static_cast<std::size_t>(Label::bl_kz)] =
-        engine::strCut(pages[0], u">" + input.domain + u"/", engine::kSnapshotCut.end);
+    const engine::QueryRow& snapshotRow = engine::queryRow(engine::kSnapshotCut.row);
+    values[static_cast<std::size_t>(Label::bl_kz)] = expectedCut(
+        pages[0], snapshotRow.role, u">" + input.domain + u"/", engine::kSnapshotCut.end, {});
     return values;
 }
 
