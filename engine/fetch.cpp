@@ -27,7 +27,8 @@ FetchedPage fetchPageWithin(const std::string& url, const HttpLimits& limits,
     request.send(std::move(stop));
     // The body decoded with decodeCp936 and stripped with strStrip, done in one pass: the same
     // text without the decoded page in between.
-    return FetchedPage{decodeCp936Stripped(request.responseBody()), request.status()};
+    return FetchedPage{decodeCp936Stripped(request.responseBody()), request.status(),
+                       request.redirects()};
 }
 
 }  // namespace engine

@@ -135,6 +135,8 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     setOption(handle, CURLOPT_ERRORBUFFER, errorText_.data());
     setOption(handle, CURLOPT_WRITEFUNCTION, &HttpRequest::receiveBody);
     setOption(handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
+    setOption(handle, CURLOPT_HEADERFUNCTION, &HttpRequest::receiveHeader);
+    setOption(handle, CURLOPT_HEADERDATA, static_cast<void*>(this));
     setOption(handle, CURLOPT_PREREQFUNCTION, &HttpRequest::countRequestSent);
     setOption(handle, CURLOPT_PREREQDATA, static_cast<void*>(this));
     opened_ = true;
@@ -145,12 +147,20 @@ void HttpRequest::send(std::stop_token stop) {
         throw std::logic_error("HttpRequest::send before open");
     }
     body_.clear();
+    visited_.clear();
+    redirects_.clear();
     status_ = 0;
     bodyTooLarge_ = false;
     bodyFailure_ = nullptr;
+    headerFailure_ = nullptr;
     requestsSent_ = 0;
     errorText_[0] = '\0';
     const CURLcode result = StoppableTransfer(handle_.get()).run(stop);
+    // A redirection whose target gave no answer is still the last URL the handle was at.
+    noteCurrentUrl();
+    if (!visited_.empty()) {
+        redirects_.assign(visited_.begin() + 1, visited_.end());
+    }
     if (result == CURLE_OK) {
         long status = 0;
         libcurl().easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -159,23 +169,33 @@ void HttpRequest::send(std::stop_token stop) {
     }
     body_.clear();
     if (result == kStopped && stop.stop_requested()) {
-        throw FetchError("the fetch was stopped before its response had arrived");
+        throw FetchError("the fetch was stopped before its response had arrived",
+                         FailureKind::FetchFailed, redirects_);
     }
     if (bodyTooLarge_) {
         throw FetchError(
             "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
-            FailureKind::PageTooLarge);
+            FailureKind::PageTooLarge, redirects_);
     }
+    // What a callback could not do, carried past libcurl's C code.
     if (bodyFailure_) {
         try {
             std::rethrow_exception(bodyFailure_);
         } catch (const std::exception& error) {
             throw FetchError(std::string("response body could not be held: ") + error.what(),
-                             FailureKind::PageTooLarge);
+                             FailureKind::PageTooLarge, redirects_);
+        }
+    }
+    if (headerFailure_) {
+        try {
+            std::rethrow_exception(headerFailure_);
+        } catch (const std::exception& error) {
+            throw FetchError(std::string("response headers could not be taken: ") + error.what(),
+                             FailureKind::FetchFailed, redirects_);
         }
     }
     throw FetchError(errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result),
-                     kindOf(result));
+                     kindOf(result), redirects_);
 }
 
 FailureKind HttpRequest::kindOf(int result) const {
@@ -220,6 +240,31 @@ FailureKind HttpRequest::kindOf(int result) const {
 int HttpRequest::countRequestSent(void* self, char*, char*, int, int) noexcept {
     ++static_cast<HttpRequest*>(self)->requestsSent_;
     return CURL_PREREQFUNC_OK;
+}
+
+void HttpRequest::noteCurrentUrl() {
+    const char* url = nullptr;
+    libcurl().easy_getinfo(handle_.get(), CURLINFO_EFFECTIVE_URL, &url);
+    if (url != nullptr && (visited_.empty() || visited_.back() != url)) {
+        visited_.emplace_back(url);
+    }
+}
+
+// Each response of the exchange starts with its status line, and libcurl is at the URL that
+// response answers by then: after a redirection, at the redirection's target.
+std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t count,
+                                       void* self) noexcept {
+    auto& request = *static_cast<HttpRequest*>(self);
+    const std::size_t length = size * count;
+    try {
+        if (std::string_view(data, length).starts_with("HTTP/")) {
+            request.noteCurrentUrl();
+        }
+    } catch (...) {
+        request.headerFailure_ = std::current_exception();
+        return 0;  // libcurl stops the transfer; send reports it
+    }
+    return length;
 }
 
 std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t count,

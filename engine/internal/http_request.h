@@ -8,6 +8,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/fetch.h"
 
@@ -43,17 +44,24 @@ class HttpRequest {
     const std::string& responseBody() const { return body_; }
     // The HTTP status of the last response (after redirections); 0 before send.
     int status() const { return status_; }
+    // The URLs that redirections sent the last exchange on to, in order, also when it failed on
+    // the way; empty before send.
+    const std::vector<std::string>& redirects() const { return redirects_; }
 
   private:
     struct EasyHandleDeleter {
         void operator()(void* handle) const;
     };
-    // libcurl's callbacks: the body as it arrives, and each request as it goes out on a
-    // connection that stands.
+    // libcurl's callbacks, none of which lets an exception through: the body as it arrives, each
+    // header line, and each request as it goes out on a connection that stands.
     static std::size_t receiveBody(char* data, std::size_t size, std::size_t count,
                                    void* self) noexcept;
+    static std::size_t receiveHeader(char* data, std::size_t size, std::size_t count,
+                                     void* self) noexcept;
     static int countRequestSent(void* self, char* remoteAddress, char* localAddress,
                                 int remotePort, int localPort) noexcept;
+    // Notes the URL the exchange is at now, when it is another than the one noted last.
+    void noteCurrentUrl();
     // The kind of failure that libcurl's `result` of the exchange stands for.
     FailureKind kindOf(int result) const;
 
@@ -61,10 +69,13 @@ class HttpRequest {
     std::unique_ptr<void, EasyHandleDeleter> handle_;
     std::array<char, 256> errorText_{};  // libcurl's CURL_ERROR_SIZE
     std::string body_;
+    std::vector<std::string> visited_;  // the URL asked for, then each redirection's target
+    std::vector<std::string> redirects_;
     int status_ = 0;
     bool opened_ = false;
     bool bodyTooLarge_ = false;
-    std::exception_ptr bodyFailure_;  // what the body callback could not do
+    std::exception_ptr bodyFailure_;    // what the body callback could not do
+    std::exception_ptr headerFailure_;  // what the header callback could not do
     long requestsSent_ = 0;          // over the redirections of one send
 };
 

@@ -22,7 +22,9 @@
 
 namespace {
 
+using engine::FetchedPage;
 using engine::FetchError;
+using engine::fetchPage;
 using engine::HttpLimits;
 using engine::HttpRequest;
 using namespace std::chrono_literals;
@@ -356,6 +358,38 @@ TEST(Redirections, AreFollowedToAnotherPort) {
         });
     });
     EXPECT_EQ(fetchBody(origin.url("/here")), "the other port");
+}
+
+// The fetch reports every target it was sent on to, the page's and a failed one's.
+TEST(Redirections, EachTargetIsReportedInOrder) {
+    LocalHttpServer server(hopRoutes);
+    const FetchedPage page = fetchPage(server.url("/hop/2"));
+    EXPECT_EQ(page.text, u"arrived");
+    EXPECT_EQ(page.redirects,
+              (std::vector<std::string>{server.url("/hop/1"), server.url("/hop/0")}));
+    EXPECT_TRUE(fetchPage(server.url("/hop/0")).redirects.empty());
+
+    // Another name of the same loopback server, as a redirection to another host gives it.
+    const std::string elsewhere =
+        "http://wappass.localhost:" + std::to_string(server.port()) + "/hop/0";
+    RefusingPort refusing;
+    LocalHttpServer origin([&](httplib::Server& s) {
+        s.Get("/here", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(elsewhere);
+        });
+        s.Get("/gone", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://" + refusing.host() + "/captcha");
+        });
+    });
+    EXPECT_EQ(fetchPage(origin.url("/here")).redirects, std::vector<std::string>{elsewhere});
+    try {
+        fetchPage(origin.url("/gone"));
+        ADD_FAILURE() << "a refused target gave a page";
+    } catch (const FetchError& error) {
+        EXPECT_EQ(error.kind(), engine::FailureKind::ConnectionRefused);
+        EXPECT_EQ(error.redirects(),
+                  (std::vector<std::string>{"http://" + refusing.host() + "/captcha"}));
+    }
 }
 
 TEST(Redirections, TenAreFollowedAndTheEleventhFails) {

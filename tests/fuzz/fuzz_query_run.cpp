@@ -1,7 +1,10 @@
 // The whole query run with fetch results made of fuzzer bytes: every run must come to its end,
 // ask for the twelve query URLs in table order, and hand the sink the three groups with the
-// right labels, at the right moments, holding the cuts of the pages it was given, each empty one
-// with a reason of the kind that plain searches of its page give.
+// right labels, at the right moments, holding the cuts of the pages it was given: the row's own
+// markers on a page that holds its start marker, else the first of its further pairs that finds
+// its start marker and cuts a value, else nothing on an engine's "nothing found" page, else the
+// row's own markers again; nothing at all on a page of the engine's wall. Each empty one carries a
+// reason of the kind that plain searches of its page give.
 //
 // Input layout:
 //   byte 0   bit 0: the domain is UTF-16LE (lone surrogates and all); otherwise its bytes are
@@ -104,9 +107,22 @@ std::u16string pageText(const std::string& body) {
     return text;
 }
 
-// Why a cut is empty, by plain searches: the fetch failed, the page is empty, it lacks the start
-// marker, it has no end marker after it, or the two stand side by side (an empty end marker
-// stands right after the start marker). None when the cut gives a piece.
+bool holds(std::u16string_view page, std::u16string_view text) {
+    return page.find(text) != std::u16string_view::npos;
+}
+
+bool holdsOneOf(std::u16string_view page, std::span<const std::u16string_view> texts) {
+    for (const std::u16string_view text : texts) {
+        if (holds(page, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why a cut by the row's own markers is empty, by plain searches: the fetch failed, the page is
+// empty, it lacks the start marker, it has no end marker after it, or the two stand side by side
+// (an empty end marker stands right after the start marker). None when the cut gives a piece.
 std::optional<FailureKind> plainWhyEmpty(const RowInput& fetch, std::u16string_view page,
                                          std::u16string_view start, std::u16string_view end) {
     if (fetch.control == 2 || fetch.control == 3) {
@@ -135,26 +151,48 @@ struct Expected {
     std::optional<FailureKind> why;  // the kind of the reason the label must carry
 };
 
+// What one cut of a row's page must give, and why when it gives nothing.
+Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Role role,
+                     std::u16string_view start, std::u16string_view end,
+                     std::span<const engine::MarkerPair> further) {
+    const engine::AnswerSigns& signs = engine::answerSigns(role);
+    if (holdsOneOf(page, signs.wallTexts)) {
+        return {{}, FailureKind::VerificationAsked};
+    }
+    if (!page.empty() && !holds(page, start)) {
+        for (const engine::MarkerPair& pair : further) {
+            if (holds(page, pair.start)) {
+                std::u16string value = engine::strCut(page, pair.start, pair.end);
+                if (!value.empty()) {
+                    return {std::move(value), std::nullopt};
+                }
+            }
+        }
+        if (holdsOneOf(page, signs.nothingFoundTexts)) {
+            return {{}, FailureKind::NothingFound};
+        }
+    }
+    return {engine::strCut(page, start, end), plainWhyEmpty(fetch, page, start, end)};
+}
+
 // What every label must show after the run, and why, from the pages that the fetches gave.
 std::array<Expected, engine::kLabelCount> expectedValues(
     const RunInput& input, const std::array<std::u16string, engine::kRowCount>& pages) {
     std::array<Expected, engine::kLabelCount> values;
-    const auto cut = [&](Label label, int number, std::u16string_view start,
-                         std::u16string_view end) {
-        const std::u16string& page = pages[static_cast<std::size_t>(number - 1)];
-        values[static_cast<std::size_t>(label)] = {
-            engine::strCut(page, start, end),
-            plainWhyEmpty(input.rows[static_cast<std::size_t>(number - 1)], page, start, end)};
-    };
     for (int number = 1; number <= engine::kRowCount; ++number) {
         const engine::QueryRow& row = engine::queryRow(number);
-        cut(row.label, number, row.start, row.end);
+        const auto at = static_cast<std::size_t>(number - 1);
+        values[static_cast<std::size_t>(row.label)] = expectedCut(
+            input.rows[at], pages[at], row.role, row.start, row.end, row.furtherPairs);
     }
     Expected& pageRank = values[static_cast<std::size_t>(Label::lpr)];
     if (pageRank.text == engine::kNoPageRankMessage) {
         pageRank = {u"0", FailureKind::NoPageRank};
     }
-    cut(Label::bl_kz, 1, u">" + input.domain + u"/", engine::kSnapshotCut.end);
+    const engine::QueryRow& snapshotRow = engine::queryRow(engine::kSnapshotCut.row);
+    values[static_cast<std::size_t>(Label::bl_kz)] =
+        expectedCut(input.rows[0], pages[0], snapshotRow.role, u">" + input.domain + u"/",
+                    engine::kSnapshotCut.end, {});
     return values;
 }
 
