@@ -178,21 +178,20 @@ void HttpRequest::send(std::stop_token stop) {
             FailureKind::PageTooLarge, redirects_);
     }
     // What a callback could not do, carried past libcurl's C code.
-    if (bodyFailure_) {
+    const auto rethrowAs = [&](const std::exception_ptr& failure, const char* what,
+                               FailureKind kind) {
         try {
-            std::rethrow_exception(bodyFailure_);
+            std::rethrow_exception(failure);
         } catch (const std::exception& error) {
-            throw FetchError(std::string("response body could not be held: ") + error.what(),
-                             FailureKind::PageTooLarge, redirects_);
+            throw FetchError(std::string(what) + error.what(), kind, redirects_);
         }
+    };
+    if (bodyFailure_) {
+        rethrowAs(bodyFailure_, "response body could not be held: ", FailureKind::PageTooLarge);
     }
     if (headerFailure_) {
-        try {
-            std::rethrow_exception(headerFailure_);
-        } catch (const std::exception& error) {
-            throw FetchError(std::string("response headers could not be taken: ") + error.what(),
-                             FailureKind::FetchFailed, redirects_);
-        }
+        rethrowAs(headerFailure_, "response headers could not be taken: ",
+                  FailureKind::FetchFailed);
     }
     throw FetchError(errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result),
                      kindOf(result), redirects_);
