@@ -13,6 +13,23 @@ struct KindText {
     std::u16string_view text;
 };
 
+struct RoleName {
+    Role role;
+    std::u16string_view name;
+};
+
+// True when entry i of `table` has the key of the enumerator with value i: a table looked up by
+// position names every key at its place.
+template <typename Entry, std::size_t N, typename Key>
+constexpr bool keyedInEnumOrder(const std::array<Entry, N>& table, Key Entry::*key) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (static_cast<std::size_t>(table[i].*key) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // clang-format off
 constexpr std::array<KindText, 18> kFailureTexts{{
     {FailureKind::HostNotFound,          u"找不到服务器（域名无法解析）"},
@@ -35,18 +52,19 @@ constexpr std::array<KindText, 18> kFailureTexts{{
     {FailureKind::NoPageRank,            u"查询结果为该域名不存在或没有PR值，显示为0"},
 }};
 
-constexpr std::array<std::u16string_view, 7> kRoleNames{
-    u"百度",          // Baidu
-    u"谷歌香港",      // GoogleHk
-    u"谷歌中国",      // GoogleCn
-    u"雅虎中国",      // YahooCn
-    u"搜狗",          // Sogou
-    u"搜搜",          // Soso
-    u"站长工具",      // WebmasterTools: the PageRank and Alexa lookups
-};
+constexpr std::array<RoleName, 7> kRoleNames{{
+    {Role::Baidu,          u"百度"},
+    {Role::GoogleHk,       u"谷歌香港"},
+    {Role::GoogleCn,       u"谷歌中国"},
+    {Role::YahooCn,        u"雅虎中国"},
+    {Role::Sogou,          u"搜狗"},
+    {Role::Soso,           u"搜搜"},
+    {Role::WebmasterTools, u"站长工具"},  // the PageRank and Alexa lookups
+}};
 // clang-format on
 
 static_assert(kRoleNames.size() == kRoleHosts.size(), "one name for each role");
+static_assert(keyedInEnumOrder(kRoleNames, &RoleName::role), "kRoleNames is in enum order");
 
 constexpr bool everyKindInItsPlace() {
     for (std::size_t i = 0; i < kFailureTexts.size(); ++i) {
@@ -77,7 +95,7 @@ std::u16string_view failureText(FailureKind kind) {
 }
 
 std::u16string_view roleName(Role role) {
-    return kRoleNames.at(static_cast<std::size_t>(role));
+    return kRoleNames.at(static_cast<std::size_t>(role)).name;
 }
 
 std::u16string describe(const FailureReason& reason) {

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -136,6 +137,8 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     setOption(handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
     setOption(handle, CURLOPT_HEADERFUNCTION, &HttpRequest::receiveHeader);
     setOption(handle, CURLOPT_HEADERDATA, static_cast<void*>(this));
+    setOption(handle, CURLOPT_PREREQFUNCTION, &HttpRequest::countRequestSent);
+    setOption(handle, CURLOPT_PREREQDATA, static_cast<void*>(this));
     opened_ = true;
 }
 
@@ -148,6 +151,9 @@ void HttpRequest::send(std::stop_token stop) {
     redirects_.clear();
     status_ = 0;
     bodyTooLarge_ = false;
+    bodyFailure_ = nullptr;
+    headerFailure_ = nullptr;
+    requestsSent_ = 0;
     errorText_[0] = '\0';
     const CURLcode result = StoppableTransfer(handle_.get()).run(stop);
     // A redirection whose target gave no answer is still the last URL the handle was at.
@@ -171,6 +177,22 @@ void HttpRequest::send(std::stop_token stop) {
             "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
             FailureKind::PageTooLarge, redirects_);
     }
+    // What a callback could not do, carried past libcurl's C code.
+    const auto rethrowAs = [&](const std::exception_ptr& failure, const char* what,
+                               FailureKind kind) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            throw FetchError(std::string(what) + error.what(), kind, redirects_);
+        }
+    };
+    if (bodyFailure_) {
+        rethrowAs(bodyFailure_, "response body could not be held: ", FailureKind::PageTooLarge);
+    }
+    if (headerFailure_) {
+        rethrowAs(headerFailure_, "response headers could not be taken: ",
+                  FailureKind::FetchFailed);
+    }
     throw FetchError(errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result),
                      kindOf(result), redirects_);
 }
@@ -183,11 +205,13 @@ FailureKind HttpRequest::kindOf(int result) const {
         case CURLE_COULDNT_CONNECT:
             return FailureKind::ConnectionRefused;
         case CURLE_OPERATION_TIMEDOUT: {
-            // One code for both limits: a transfer that never had a connection ran out of the
-            // connect limit (or of the whole limit before it; either way no server answered).
-            curl_off_t connected = 0;
-            libcurl().easy_getinfo(handle_.get(), CURLINFO_CONNECT_TIME_T, &connected);
-            return connected == 0 ? FailureKind::ConnectTimeout : FailureKind::ExchangeTimeout;
+            // One code for both limits. Each hop's request goes out once its connection stands,
+            // TLS handshake and all: a hop whose request never went out ran out of the connect
+            // limit (or of the whole limit before it; either way no server answered).
+            long redirects = 0;
+            libcurl().easy_getinfo(handle_.get(), CURLINFO_REDIRECT_COUNT, &redirects);
+            return requestsSent_ <= redirects ? FailureKind::ConnectTimeout
+                                              : FailureKind::ExchangeTimeout;
         }
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
@@ -212,6 +236,11 @@ FailureKind HttpRequest::kindOf(int result) const {
     }
 }
 
+int HttpRequest::countRequestSent(void* self, char*, char*, int, int) noexcept {
+    ++static_cast<HttpRequest*>(self)->requestsSent_;
+    return CURL_PREREQFUNC_OK;
+}
+
 void HttpRequest::noteCurrentUrl() {
     const char* url = nullptr;
     libcurl().easy_getinfo(handle_.get(), CURLINFO_EFFECTIVE_URL, &url);
@@ -223,31 +252,46 @@ void HttpRequest::noteCurrentUrl() {
 // Each response of the exchange starts with its status line, and libcurl is at the URL that
 // response answers by then: after a redirection, at the redirection's target.
 std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t count,
-                                       void* self) {
+                                       void* self) noexcept {
+    auto& request = *static_cast<HttpRequest*>(self);
     const std::size_t length = size * count;
-    if (std::string_view(data, length).starts_with("HTTP/")) {
-        static_cast<HttpRequest*>(self)->noteCurrentUrl();
+    try {
+        if (std::string_view(data, length).starts_with("HTTP/")) {
+            request.noteCurrentUrl();
+        }
+    } catch (...) {
+        request.headerFailure_ = std::current_exception();
+        return 0;  // libcurl stops the transfer; send reports it
     }
     return length;
 }
 
-std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t count, void* self) {
+std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t count,
+                                     void* self) noexcept {
     auto& request = *static_cast<HttpRequest*>(self);
     const std::size_t length = size * count;
     if (length > request.limits_.maxBodyBytes - request.body_.size()) {
         request.bodyTooLarge_ = true;
         return 0;  // makes libcurl stop the transfer with CURLE_WRITE_ERROR
     }
-    if (request.body_.empty()) {
-        // One allocation for a body that announces its length (within the limit).
-        curl_off_t announced = -1;
-        libcurl().easy_getinfo(request.handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
-                               &announced);
-        if (announced > 0 && static_cast<std::size_t>(announced) <= request.limits_.maxBodyBytes) {
-            request.body_.reserve(static_cast<std::size_t>(announced));
+    // Nothing may unwind through libcurl's C code: a body that cannot be held stops the transfer
+    // the same way, and send reports it.
+    try {
+        if (request.body_.empty()) {
+            // One allocation for a body that announces its length (within the limit).
+            curl_off_t announced = -1;
+            libcurl().easy_getinfo(request.handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                                   &announced);
+            if (announced > 0 &&
+                static_cast<std::size_t>(announced) <= request.limits_.maxBodyBytes) {
+                request.body_.reserve(static_cast<std::size_t>(announced));
+            }
         }
+        request.body_.append(data, length);
+    } catch (...) {
+        request.bodyFailure_ = std::current_exception();
+        return 0;
     }
-    request.body_.append(data, length);
     return length;
 }
 

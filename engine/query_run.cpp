@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/internal/marker_cut.h"
 #include "engine/internal/url_parts.h"
-#include "engine/page_text.h"
 #include "engine/query.h"
 
 namespace engine {
@@ -76,24 +76,6 @@ std::optional<std::pair<FailureKind, std::string>> redirectAnswer(
         }
     }
     return std::nullopt;
-}
-
-// Why strCut gives the empty text for this page and these markers, in the order strCut meets
-// the cases: an empty page, no start marker (the cut from its fixed place found nothing either),
-// no end marker after the start marker, or the two side by side.
-FailureKind emptyCutKind(std::u16string_view page, std::u16string_view start,
-                         std::u16string_view end) {
-    if (page.empty()) {
-        return FailureKind::EmptyPage;
-    }
-    const std::size_t found = page.find(start);
-    if (found == std::u16string_view::npos) {
-        return FailureKind::NoStartMarker;
-    }
-    if (page.find(end, found + start.size()) == std::u16string_view::npos) {
-        return FailureKind::NoEndMarker;
-    }
-    return FailureKind::NothingBetweenMarkers;
 }
 
 class QueryRun {
@@ -164,13 +146,13 @@ class QueryRun {
                 reason(label) = pageReason;
                 return;
             }
-            if (fetched && page.text.find(start) == std::u16string::npos) {
+            MarkerCut piece = cutBetweenMarkers(page.text, start, end);
+            if (fetched && piece.whyEmpty == FailureKind::NoStartMarker) {
                 for (const MarkerPair& pair : further) {
-                    if (page.text.find(pair.start) != std::u16string::npos) {
-                        value(label) = strCut(page.text, pair.start, pair.end);
-                        if (!value(label).empty()) {
-                            return;
-                        }
+                    MarkerCut other = cutBetweenMarkers(page.text, pair.start, pair.end);
+                    if (!other.whyEmpty) {
+                        value(label) = std::move(other.text);
+                        return;
                     }
                 }
                 if (holdsAny(page.text, signs.nothingFoundTexts)) {
@@ -180,11 +162,11 @@ class QueryRun {
                     return;
                 }
             }
-            value(label) = strCut(page.text, start, end);
-            if (value(label).empty()) {
+            value(label) = std::move(piece.text);
+            if (piece.whyEmpty) {
                 FailureReason why = pageReason;
                 if (fetched) {
-                    why.kind = emptyCutKind(page.text, start, end);
+                    why.kind = *piece.whyEmpty;
                 }
                 reason(label) = std::move(why);
             }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -19,8 +20,8 @@ extern const std::string_view kUserAgent;
 // One GET request. Follows up to 10 redirections, to http and https only; verifies https against
 // the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br; sets no cookie, cache
 // or connection that outlives the object. Any status code gives its body; a transfer that breaks
-// off (reset, short Content-Length, truncated chunked body), a timeout or a body past the limit is
-// a FetchError.
+// off (reset, short Content-Length, truncated chunked body), a timeout, or a body past the limit
+// or past what memory holds is a FetchError.
 class HttpRequest {
   public:
     explicit HttpRequest(HttpLimits limits = {});
@@ -51,8 +52,14 @@ class HttpRequest {
     struct EasyHandleDeleter {
         void operator()(void* handle) const;
     };
-    static std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* self);
-    static std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void* self);
+    // libcurl's callbacks, none of which lets an exception through: the body as it arrives, each
+    // header line, and each request as it goes out on a connection that stands.
+    static std::size_t receiveBody(char* data, std::size_t size, std::size_t count,
+                                   void* self) noexcept;
+    static std::size_t receiveHeader(char* data, std::size_t size, std::size_t count,
+                                     void* self) noexcept;
+    static int countRequestSent(void* self, char* remoteAddress, char* localAddress,
+                                int remotePort, int localPort) noexcept;
     // Notes the URL the exchange is at now, when it is another than the one noted last.
     void noteCurrentUrl();
     // The kind of failure that libcurl's `result` of the exchange stands for.
@@ -67,6 +74,9 @@ class HttpRequest {
     int status_ = 0;
     bool opened_ = false;
     bool bodyTooLarge_ = false;
+    std::exception_ptr bodyFailure_;    // what the body callback could not do
+    std::exception_ptr headerFailure_;  // what the header callback could not do
+    long requestsSent_ = 0;          // over the redirections of one send
 };
 
 }  // namespace engine

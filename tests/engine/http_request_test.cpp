@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -289,6 +292,31 @@ TEST(BodyLimit, ABodyOfExactlyTheLimitArrivesWhole) {
     limits.maxBodyBytes = 1000;
     EXPECT_EQ(fetchBody(withLengthServer.url("/"), limits), std::string(1000, 'y'));
     EXPECT_EQ(fetchBody(untilCloseServer.url("/"), limits), std::string(1000, 'y'));
+}
+
+// A body announced longer than memory can hold: making room for it throws inside libcurl's body
+// callback (std::bad_alloc, or std::length_error where a string's size cannot say it). The
+// transfer stops and send reports the page as too large; nothing unwinds through libcurl's C code.
+TEST(BodyLimit, ABodyThatCannotBeHeldIsAFetchErrorOfItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of throwing "
+                    "std::bad_alloc";
+#endif
+    const std::string announced = std::to_string(std::min<std::uint64_t>(
+        std::uint64_t{std::string().max_size()} + 1, std::uint64_t{1} << 62));
+    RawSocketServer server([&](int socket) {
+        readRequestHead(socket);
+        writeAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + announced + "\r\n\r\nthe start");
+        waitForPeerClose(socket);
+    });
+    HttpLimits limits;
+    limits.maxBodyBytes = std::numeric_limits<std::size_t>::max();
+    try {
+        fetchBody(server.url("/"), limits);
+        FAIL() << "no failure";
+    } catch (const FetchError& error) {
+        EXPECT_EQ(error.kind(), engine::FailureKind::PageTooLarge) << error.what();
+    }
 }
 
 TEST(ConnectFailure, ARefusedConnectionIsAFetchErrorWithLibcurlsMessage) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -61,6 +62,22 @@ const ReasonCase kCases[] = {
          setHost(settings, Role::Soso, around.unanswered.emplace().host());
      },
      FailureKind::ConnectTimeout, 0, true},
+    // The hop after a redirection: its connection, then its TLS handshake, goes unanswered.
+    {"connection_not_made_in_time_after_a_redirect", 6,
+     redirect(6,
+              [](const engine::Settings&, Surroundings& around) {
+                  return "http://" + around.unanswered.emplace().host() + "/page";
+              }),
+     FailureKind::ConnectTimeout, 0, false},
+    {"handshake_not_made_in_time_after_a_redirect", 7,
+     redirect(7,
+              [](const engine::Settings&, Surroundings& around) {
+                  auto silent = std::make_shared<test_support::RawSocketServer>(
+                      [](int socket) { test_support::waitForPeerClose(socket); });
+                  around.server = silent;
+                  return "https://" + silent->host() + "/page";
+              }),
+     FailureKind::ConnectTimeout, 0, false},
     {"connection_broken", 4, rowFault(4, Fault::Reset), FailureKind::ConnectionBroken, 0, false},
     {"exchange_timed_out", 3, rowFault(3, Fault::Stall), FailureKind::ExchangeTimeout, 0, false},
     {"page_too_large", 6, rowFault(6, Fault::OversizeChunked), FailureKind::PageTooLarge, 0, false},
