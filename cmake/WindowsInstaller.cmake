@@ -6,6 +6,7 @@
 # it. ICON, the installer's and the uninstaller's icon, is best the program's own icon with all
 # its sizes; assets/app-icon.ico without it. Its version is project(VERSION); its names are the package's and the desktop entry's.
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/ThirdPartyNotices.cmake)
 if(NOT DEFINED CPACK_PACKAGE_VENDOR)
     message(FATAL_ERROR "Include cmake/Package.cmake before cmake/WindowsInstaller.cmake")
 endif()
@@ -70,12 +71,18 @@ function(site_presence_add_windows_installer target)
     _site_presence_desktop_entry_value(comment "Comment[zh_CN]")
     # The licence text beside the program, as the Debian package carries it.
     configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${out}/copyright.txt @ONLY)
+    # The third-party notice, installed beside it and put beside the portable program.
+    site_presence_write_third_party_notices(OUTPUT ${out}/third-party-notices.txt
+                                            NAME "${product_name}")
+    get_target_property(program_dir ${target} BINARY_DIR)
+    configure_file(${out}/third-party-notices.txt ${program_dir}/third-party-notices.txt COPYONLY)
     foreach(pair "PRODUCT_NAME;${product_name}" "DISPLAY_NAME;${display_name}"
                  "SHORTCUT_COMMENT;${comment}" "COMPANY_NAME;${SITE_PRESENCE_COMPANY_NAME}"
                  "HOMEPAGE;${SITE_PRESENCE_HOMEPAGE}" "APP_ID;${SITE_PRESENCE_APP_ID}"
                  "OUTFILE;${installer}" "OUTFILE_NAME;${installer_name}"
                  "ICON;${arg_ICON}"
-                 "TEXTS;${source}/texts-zh_CN.nsh" "LICENSE;${out}/copyright.txt")
+                 "TEXTS;${source}/texts-zh_CN.nsh" "LICENSE;${out}/copyright.txt"
+                 "NOTICES;${out}/third-party-notices.txt")
         list(GET pair 0 key)
         list(GET pair 1 value)
         _site_presence_nsis_quote(NSIS_${key} "${value}")
@@ -98,7 +105,7 @@ function(site_presence_add_windows_installer target)
                        COMMAND ${SITE_PRESENCE_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8
                                -DSITE_PRESENCE_EXE=$<TARGET_FILE:${target}> ${out}/installer.nsi
                        DEPENDS ${target} ${out}/installer.nsi ${source}/texts-zh_CN.nsh
-                               ${out}/copyright.txt ${arg_ICON}
+                               ${out}/copyright.txt ${out}/third-party-notices.txt ${arg_ICON}
                        COMMENT "Packing ${installer_name}" VERBATIM)
     add_custom_target(installer DEPENDS ${installer})
 endfunction()

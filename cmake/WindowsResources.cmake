@@ -2,6 +2,7 @@
 # one icon file, tools/make_ico.py) and the version information, from project(VERSION) and the
 # settings below.
 include(${CMAKE_CURRENT_LIST_DIR}/AppIcon.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ThirdPartyNotices.cmake)
 
 # The publisher (CompanyName) is the setting SITE_PRESENCE_COMPANY_NAME of cmake/Package.cmake,
 # the one the installer names too.
@@ -10,9 +11,11 @@ if(NOT DEFINED SITE_PRESENCE_COMPANY_NAME)
 endif()
 set(SITE_PRESENCE_PRODUCT_NAME "Site Presence")
 set(SITE_PRESENCE_FILE_DESCRIPTION "Site Presence 网站收录与反链查询")
+# LegalCopyright: the program's licence, and where the third-party notice is.
+site_presence_licence_summary(SITE_PRESENCE_LEGAL_COPYRIGHT)
 
 function(site_presence_add_windows_resources target)
-    foreach(value IN ITEMS SITE_PRESENCE_COMPANY_NAME)
+    foreach(value IN ITEMS SITE_PRESENCE_COMPANY_NAME SITE_PRESENCE_LEGAL_COPYRIGHT)
         if(${value} MATCHES "[\"\\\\]" OR ${value} STREQUAL "")
             message(FATAL_ERROR "${value} is empty or holds a quote or a backslash")
         endif()

@@ -13,8 +13,25 @@ struct KindText {
     std::u16string_view text;
 };
 
+struct RoleName {
+    Role role;
+    std::u16string_view name;
+};
+
+// True when entry i of `table` has the key of the enumerator with value i: a table looked up by
+// position names every key at its place.
+template <typename Entry, std::size_t N, typename Key>
+constexpr bool keyedInEnumOrder(const std::array<Entry, N>& table, Key Entry::*key) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (static_cast<std::size_t>(table[i].*key) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // clang-format off
-constexpr std::array<KindText, 19> kFailureTexts{{
+constexpr std::array<KindText, 22> kFailureTexts{{
     {FailureKind::HostNotFound,          u"找不到服务器（域名无法解析）"},
     {FailureKind::ConnectionRefused,     u"服务器拒绝连接"},
     {FailureKind::ConnectionBroken,      u"连接中断，页面没有完整收到"},
@@ -33,21 +50,25 @@ constexpr std::array<KindText, 19> kFailureTexts{{
     {FailureKind::NoStartMarker,         u"页面中没有结果的起始标记"},
     {FailureKind::NoEndMarker,           u"页面中有起始标记，其后没有结束标记"},
     {FailureKind::NothingBetweenMarkers, u"页面中两个标记之间没有内容"},
+    {FailureKind::VerificationAsked,     u"要求先通过人机验证，没有给出结果"},
+    {FailureKind::ServiceMoved,          u"该服务已转到其他网站"},
+    {FailureKind::NothingFound,          u"回答没有找到相关网页"},
     {FailureKind::NoPageRank,            u"查询结果为该域名不存在或没有PR值，显示为0"},
 }};
 
-constexpr std::array<std::u16string_view, 7> kRoleNames{
-    u"百度",          // Baidu
-    u"谷歌香港",      // GoogleHk
-    u"谷歌中国",      // GoogleCn
-    u"雅虎中国",      // YahooCn
-    u"搜狗",          // Sogou
-    u"搜搜",          // Soso
-    u"站长工具",      // WebmasterTools: the PageRank and Alexa lookups
-};
+constexpr std::array<RoleName, 7> kRoleNames{{
+    {Role::Baidu,          u"百度"},
+    {Role::GoogleHk,       u"谷歌香港"},
+    {Role::GoogleCn,       u"谷歌中国"},
+    {Role::YahooCn,        u"雅虎中国"},
+    {Role::Sogou,          u"搜狗"},
+    {Role::Soso,           u"搜搜"},
+    {Role::WebmasterTools, u"站长工具"},  // the PageRank and Alexa lookups
+}};
 // clang-format on
 
 static_assert(kRoleNames.size() == kRoleHosts.size(), "one name for each role");
+static_assert(keyedInEnumOrder(kRoleNames, &RoleName::role), "kRoleNames is in enum order");
 
 constexpr bool everyKindInItsPlace() {
     for (std::size_t i = 0; i < kFailureTexts.size(); ++i) {
@@ -78,7 +99,7 @@ std::u16string_view failureText(FailureKind kind) {
 }
 
 std::u16string_view roleName(Role role) {
-    return kRoleNames.at(static_cast<std::size_t>(role));
+    return kRoleNames.at(static_cast<std::size_t>(role)).name;
 }
 
 std::u16string describe(const FailureReason& reason) {

@@ -31,6 +31,10 @@ enum class FailureKind {
     NoStartMarker,          // it did not hold the row's start marker
     NoEndMarker,            // it held the start marker without the end marker after it
     NothingBetweenMarkers,  // both markers stood side by side
+    // The engine answered, but with no result page; no marker is looked for.
+    VerificationAsked,  // it redirected to its verification page, or answered with it
+    ServiceMoved,       // the row's host redirected to another site, which the detail names
+    NothingFound,       // its page says it has no page for the query
     // A value that is there, but needs saying why.
     NoPageRank,  // the PageRank lookup said it has no value, so "0" is shown
 };
@@ -47,7 +51,8 @@ struct FailureReason {
     Role role = Role::Baidu;  // whose page it was
     std::string host;         // the host the row's URL names
     int httpStatus = 0;       // the status of the page that came; 0 when none came
-    std::string detail;       // the transfer library's words, when the fetch failed
+    std::string detail;       // the transfer library's words, when the fetch failed; the host
+                              // a redirection led to, for a wall or a moved service
 
     bool operator==(const FailureReason&) const = default;
 };

@@ -37,7 +37,8 @@ FetchedPage fetchPageThroughWithin(const ProxyLookup& proxies, const std::string
     request.send(std::move(stop));
     // The body decoded with decodeCp936 and stripped with strStrip, done in one pass: the same
     // text without the decoded page in between.
-    return FetchedPage{decodeCp936Stripped(request.responseBody()), request.status()};
+    return FetchedPage{decodeCp936Stripped(request.responseBody()), request.status(),
+                       request.redirects()};
 }
 
 }  // namespace engine

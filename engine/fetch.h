@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/failure_kinds.h"
 #include "engine/proxy.h"
@@ -13,22 +15,28 @@
 namespace engine {
 
 // A fetch that did not yield a whole response body; what() holds the transfer library's message,
-// kind() what went wrong (FailureKind::FetchFailed when nothing more is known).
+// kind() what went wrong (FailureKind::FetchFailed when nothing more is known), redirects() the
+// URLs the fetch had been sent on to before it failed.
 class FetchError : public std::runtime_error {
   public:
-    explicit FetchError(const std::string& message, FailureKind kind = FailureKind::FetchFailed)
-        : std::runtime_error(message), kind_(kind) {}
+    explicit FetchError(const std::string& message, FailureKind kind = FailureKind::FetchFailed,
+                        std::vector<std::string> redirects = {})
+        : std::runtime_error(message), kind_(kind), redirects_(std::move(redirects)) {}
     FailureKind kind() const { return kind_; }
+    const std::vector<std::string>& redirects() const { return redirects_; }
 
   private:
     FailureKind kind_;
+    std::vector<std::string> redirects_;
 };
 
-// A page as it came: its page text and the response's HTTP status (0 when not known). A status
-// other than 200 is no failure: its body is a page like any other.
+// A page as it came: its page text, the response's HTTP status (0 when not known) and the URLs
+// that redirects sent the fetch on to, in order (empty when the first answer was the page). A
+// status other than 200 is no failure: its body is a page like any other.
 struct FetchedPage {
     std::u16string text;
     int httpStatus = 0;
+    std::vector<std::string> redirects{};
 };
 
 // Bounds on one exchange, so that a silent or endless server cannot hold a fetch for ever.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -150,6 +151,8 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     setOption(handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
     setOption(handle, CURLOPT_HEADERFUNCTION, &HttpRequest::receiveHeader);
     setOption(handle, CURLOPT_HEADERDATA, static_cast<void*>(this));
+    setOption(handle, CURLOPT_PREREQFUNCTION, &HttpRequest::countRequestSent);
+    setOption(handle, CURLOPT_PREREQDATA, static_cast<void*>(this));
     opened_ = true;
 }
 
@@ -158,6 +161,7 @@ void HttpRequest::send(std::stop_token stop) {
         throw std::logic_error("HttpRequest::send before open");
     }
     body_.clear();
+    redirects_.clear();
     status_ = 0;
     // One limit for the whole exchange, redirections and proxy look-ups included.
     const auto deadline = std::chrono::steady_clock::now() + limits_.totalTimeout;
@@ -166,7 +170,11 @@ void HttpRequest::send(std::stop_token stop) {
     std::vector<ProxyRoute> routes;
     for (int redirects = 0;; ++redirects) {
         if (const std::string server = serverOf(url); routes.empty() || server != routedServer) {
-            routes = routesFor(url, proxies_, limits_.connectTimeout, stop);
+            try {
+                routes = routesFor(url, proxies_, limits_.connectTimeout, stop);
+            } catch (const FetchError& failure) {
+                throw FetchError(failure.what(), failure.kind(), redirects_);
+            }
             routedServer = server;
         }
         setOption(handle_.get(), CURLOPT_URL, url.c_str());
@@ -179,9 +187,10 @@ void HttpRequest::send(std::stop_token stop) {
         if (redirects == kMaxRedirects) {
             body_.clear();
             throw FetchError("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed",
-                             FailureKind::RedirectLoop);
+                             FailureKind::RedirectLoop, redirects_);
         }
         url = next;
+        redirects_.push_back(url);
     }
 }
 
@@ -195,7 +204,7 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         if (left <= 0) {
             throw FetchError("Operation timed out after " +
                                  std::to_string(limits_.totalTimeout.count()) + " milliseconds",
-                             FailureKind::ExchangeTimeout);
+                             FailureKind::ExchangeTimeout, redirects_);
         }
         takeRoute(route);
         setOption(handle_.get(), CURLOPT_TIMEOUT_MS, left);
@@ -203,6 +212,9 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         bodyTooLarge_ = false;
         signInDemanded_ = signInChallenged_ = signInGivenUp_ = false;
         signInsRefused_ = 0;
+        bodyFailure_ = nullptr;
+        headerFailure_ = nullptr;
+        requestsSent_ = 0;
         errorText_[0] = '\0';
         const CURLcode result = StoppableTransfer(handle_.get()).run(stop);
         const std::string via = route.shown.empty() ? "" : "proxy " + route.shown + ": ";
@@ -215,22 +227,38 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
                 body_.clear();
                 status_ = 0;
                 throw FetchError(via + "the proxy asked for a sign-in that was not accepted",
-                                 FailureKind::ProxySignInFailed);
+                                 FailureKind::ProxySignInFailed, redirects_);
             }
             return;
         }
         body_.clear();
         if (result == kStopped && stop.stop_requested()) {
-            throw FetchError(kStoppedMessage);
+            throw FetchError(kStoppedMessage, FailureKind::FetchFailed, redirects_);
         }
         if (bodyTooLarge_) {
             throw FetchError(
                 "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
-                FailureKind::PageTooLarge);
+                FailureKind::PageTooLarge, redirects_);
+        }
+        // What a callback could not do, carried past libcurl's C code.
+        const auto rethrowAs = [&](const std::exception_ptr& failure, const char* what,
+                                   FailureKind kind) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                throw FetchError(std::string(what) + error.what(), kind, redirects_);
+            }
+        };
+        if (bodyFailure_) {
+            rethrowAs(bodyFailure_, "response body could not be held: ", FailureKind::PageTooLarge);
+        }
+        if (headerFailure_) {
+            rethrowAs(headerFailure_, "response headers could not be taken: ",
+                      FailureKind::FetchFailed);
         }
         if (signInGivenUp_) {
             throw FetchError(via + "the proxy refused the user's own sign-in",
-                             FailureKind::ProxySignInFailed);
+                             FailureKind::ProxySignInFailed, redirects_);
         }
         const FailureKind kind = kindOf(result, route, redirects);
         const bool unreached = kind == FailureKind::ProxyUnreachable ||
@@ -242,7 +270,7 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         }
         throw FetchError(
             via + (errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result)),
-            kind);
+            kind, redirects_);
     }
 }
 
@@ -304,9 +332,10 @@ FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route, int redirec
         case CURLE_COULDNT_CONNECT:
             return FailureKind::ConnectionRefused;
         case CURLE_OPERATION_TIMEDOUT:
-            // One code for both limits: a transfer that never had a connection ran out of the
-            // connect limit (or of the whole limit before it; either way no server answered).
-            return connected == 0 ? FailureKind::ConnectTimeout : FailureKind::ExchangeTimeout;
+            // One code for both limits. The request goes out once its connection stands, TLS
+            // handshake and all: an attempt whose request never went out ran out of the connect
+            // limit (or of the whole limit before it; either way no server answered).
+            return requestsSent_ == 0 ? FailureKind::ConnectTimeout : FailureKind::ExchangeTimeout;
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
         case CURLE_PARTIAL_FILE:
@@ -325,11 +354,25 @@ FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route, int redirec
     }
 }
 
+int HttpRequest::countRequestSent(void* self, char*, char*, int, int) noexcept {
+    ++static_cast<HttpRequest*>(self)->requestsSent_;
+    return CURL_PREREQFUNC_OK;
+}
+
 std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t count,
-                                      void* self) {
+                                       void* self) noexcept {
     auto& request = *static_cast<HttpRequest*>(self);
     const std::size_t length = size * count;
-    std::string_view line(data, length);
+    try {
+        request.watchSignIn(std::string_view(data, length));
+    } catch (...) {
+        request.headerFailure_ = std::current_exception();
+        return 0;  // libcurl stops the transfer; send reports it
+    }
+    return request.signInGivenUp_ ? 0 : length;  // 0 makes libcurl stop the transfer
+}
+
+void HttpRequest::watchSignIn(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.remove_suffix(1);
     }
@@ -343,9 +386,9 @@ std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t
     if (startsWith("HTTP/")) {
         // A status line: "HTTP/1.1 407 Proxy Authentication Required".
         const std::size_t code = line.find(' ');
-        request.signInDemanded_ = code != std::string_view::npos && line.substr(code + 1, 3) == "407";
-        request.signInChallenged_ = false;
-    } else if (request.signInDemanded_ && startsWith("Proxy-Authenticate:")) {
+        signInDemanded_ = code != std::string_view::npos && line.substr(code + 1, 3) == "407";
+        signInChallenged_ = false;
+    } else if (signInDemanded_ && startsWith("Proxy-Authenticate:")) {
         // "NTLM <token>" or "Negotiate <token>" continues a handshake under way.
         std::string_view value = line.substr(std::string_view("Proxy-Authenticate:").size());
         value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
@@ -353,35 +396,42 @@ std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t
         const std::string_view scheme = value.substr(0, space);
         if (space != std::string_view::npos && (scheme == "NTLM" || scheme == "Negotiate") &&
             value.find_first_not_of(' ', space) != std::string_view::npos) {
-            request.signInChallenged_ = true;
+            signInChallenged_ = true;
         }
-    } else if (line.empty() && request.signInDemanded_) {
-        request.signInDemanded_ = false;
-        if (!request.signInChallenged_ && ++request.signInsRefused_ > 1) {
-            request.signInGivenUp_ = true;
-            return 0;  // makes libcurl stop the transfer
+    } else if (line.empty() && signInDemanded_) {
+        signInDemanded_ = false;
+        if (!signInChallenged_ && ++signInsRefused_ > 1) {
+            signInGivenUp_ = true;
         }
     }
-    return length;
 }
 
-std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t count, void* self) {
+std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t count,
+                                     void* self) noexcept {
     auto& request = *static_cast<HttpRequest*>(self);
     const std::size_t length = size * count;
     if (length > request.limits_.maxBodyBytes - request.body_.size()) {
         request.bodyTooLarge_ = true;
         return 0;  // makes libcurl stop the transfer with CURLE_WRITE_ERROR
     }
-    if (request.body_.empty()) {
-        // One allocation for a body that announces its length (within the limit).
-        curl_off_t announced = -1;
-        libcurl().easy_getinfo(request.handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
-                               &announced);
-        if (announced > 0 && static_cast<std::size_t>(announced) <= request.limits_.maxBodyBytes) {
-            request.body_.reserve(static_cast<std::size_t>(announced));
+    // Nothing may unwind through libcurl's C code: a body that cannot be held stops the transfer
+    // the same way, and send reports it.
+    try {
+        if (request.body_.empty()) {
+            // One allocation for a body that announces its length (within the limit).
+            curl_off_t announced = -1;
+            libcurl().easy_getinfo(request.handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                                   &announced);
+            if (announced > 0 &&
+                static_cast<std::size_t>(announced) <= request.limits_.maxBodyBytes) {
+                request.body_.reserve(static_cast<std::size_t>(announced));
+            }
         }
+        request.body_.append(data, length);
+    } catch (...) {
+        request.bodyFailure_ = std::current_exception();
+        return 0;
     }
-    request.body_.append(data, length);
     return length;
 }
 

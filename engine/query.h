@@ -43,7 +43,7 @@ class FetchFunction {
              std::is_invocable_r_v<std::u16string, Fetch&, const std::string&, std::stop_token>)
         FetchFunction(Fetch fetch)
         : fetch_([fetch = std::move(fetch)](const std::string& url, std::stop_token stop) mutable {
-              return FetchedPage{fetch(url, std::move(stop)), 0};
+              return FetchedPage{fetch(url, std::move(stop)), 0, {}};
           }) {}
 
     FetchedPage operator()(const std::string& url, std::stop_token stop) const {

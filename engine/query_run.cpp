@@ -3,15 +3,18 @@
 // whatever one step throws leaves only that step's target as it was, and the run goes on; an
 // empty value goes on with the reason for it, and nothing else is reported. Once its stop is
 // requested, the run fetches and hands on nothing more.
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "engine/page_text.h"
+#include "engine/internal/marker_cut.h"
+#include "engine/internal/url_parts.h"
 #include "engine/query.h"
 
 namespace engine {
@@ -27,36 +30,52 @@ void attempt(Step&& step) noexcept {
     }
 }
 
-// What the fetch that just failed says of itself: a FetchError its kind and the transfer
-// library's words, anything else only its message.
-std::pair<FailureKind, std::string> failureOfCurrentException() noexcept {
+// What the fetch that just failed says of itself: a FetchError its kind, the transfer library's
+// words and the redirections it had followed, anything else only its message.
+std::tuple<FailureKind, std::string, std::vector<std::string>> failureOfCurrentException() {
     try {
         throw;
     } catch (const FetchError& error) {
-        return {error.kind(), error.what()};
+        return {error.kind(), error.what(), error.redirects()};
     } catch (const std::exception& error) {
-        return {FailureKind::FetchFailed, error.what()};
+        return {FailureKind::FetchFailed, error.what(), {}};
     } catch (...) {
-        return {FailureKind::FetchFailed, {}};
+        return {FailureKind::FetchFailed, {}, {}};
     }
 }
 
-// Why strCut gives the empty text for this page and these markers, in the order strCut meets
-// the cases: an empty page, no start marker (the cut from its fixed place found nothing either),
-// no end marker after the start marker, or the two side by side.
-FailureKind emptyCutKind(std::u16string_view page, std::u16string_view start,
-                         std::u16string_view end) {
-    if (page.empty()) {
-        return FailureKind::EmptyPage;
+template <typename Text, typename Sign>
+bool beginsWithAny(const Text& text, std::span<const Sign> signs) {
+    return std::any_of(signs.begin(), signs.end(),
+                       [&](const Sign& sign) { return text.starts_with(sign); });
+}
+
+bool holdsAny(std::u16string_view page, std::span<const std::u16string_view> texts) {
+    return std::any_of(texts.begin(), texts.end(), [&](std::u16string_view text) {
+        return page.find(text) != std::u16string_view::npos;
+    });
+}
+
+// What the redirections of a row's fetch decide by their targets alone, whether or not the last
+// one answered: a target on the engine's wall, else the first target of another site than the
+// row's host (a "www." of the same site is the same site). The kind with the target's host.
+std::optional<std::pair<FailureKind, std::string>> redirectAnswer(
+    const AnswerSigns& signs, std::string_view rowHost, const std::vector<std::string>& targets) {
+    for (const std::string& target : targets) {
+        const std::string host = urlHost(target);
+        if (beginsWithAny(host, signs.wallHosts) ||
+            beginsWithAny(urlPath(target), signs.wallPaths)) {
+            return std::pair{FailureKind::VerificationAsked, host};
+        }
     }
-    const std::size_t found = page.find(start);
-    if (found == std::u16string_view::npos) {
-        return FailureKind::NoStartMarker;
+    const std::string site = siteOf(urlHost(rowHost));
+    for (const std::string& target : targets) {
+        std::string host = urlHost(target);
+        if (siteOf(host) != site) {
+            return std::pair{FailureKind::ServiceMoved, std::move(host)};
+        }
     }
-    if (page.find(end, found + start.size()) == std::u16string_view::npos) {
-        return FailureKind::NoEndMarker;
-    }
-    return FailureKind::NothingBetweenMarkers;
+    return std::nullopt;
 }
 
 class QueryRun {
@@ -101,23 +120,60 @@ class QueryRun {
             pageReason.httpStatus = page.httpStatus;
             fetched = true;
         } catch (...) {
-            std::tie(pageReason.kind, pageReason.detail) = failureOfCurrentException();
+            attempt([&] {
+                std::tie(pageReason.kind, pageReason.detail, page.redirects) =
+                    failureOfCurrentException();
+            });
         }
-        // A cut that gives the empty text has its page's reason: why no page came, or what the
-        // page that came lacked.
-        const auto cut = [&](Label label, std::u16string_view start, std::u16string_view end) {
-            value(label) = strCut(page.text, start, end);
-            if (value(label).empty()) {
+        const AnswerSigns& signs = answerSigns(row.role);
+        // A wall or a moved service answers for the whole row: no marker is looked for.
+        bool refused = false;
+        attempt([&] {
+            if (auto answer = redirectAnswer(signs, pageReason.host, page.redirects)) {
+                std::tie(pageReason.kind, pageReason.detail) = std::move(*answer);
+                refused = true;
+            } else if (fetched && holdsAny(page.text, signs.wallTexts)) {
+                pageReason.kind = FailureKind::VerificationAsked;
+                refused = true;
+            }
+        });
+        // A cut that gives the empty text has its page's reason: why no page came, what the
+        // page that came lacked, or that the engine said it found nothing. A page without the
+        // start marker is cut with the further pairs first.
+        const auto cut = [&](Label label, std::u16string_view start, std::u16string_view end,
+                             std::span<const MarkerPair> further) {
+            if (refused) {
+                reason(label) = pageReason;
+                return;
+            }
+            MarkerCut piece = cutBetweenMarkers(page.text, start, end);
+            if (fetched && piece.whyEmpty == FailureKind::NoStartMarker) {
+                for (const MarkerPair& pair : further) {
+                    MarkerCut other = cutBetweenMarkers(page.text, pair.start, pair.end);
+                    if (!other.whyEmpty) {
+                        value(label) = std::move(other.text);
+                        return;
+                    }
+                }
+                if (holdsAny(page.text, signs.nothingFoundTexts)) {
+                    FailureReason why = pageReason;
+                    why.kind = FailureKind::NothingFound;
+                    reason(label) = std::move(why);
+                    return;
+                }
+            }
+            value(label) = std::move(piece.text);
+            if (piece.whyEmpty) {
                 FailureReason why = pageReason;
                 if (fetched) {
-                    why.kind = emptyCutKind(page.text, start, end);
+                    why.kind = *piece.whyEmpty;
                 }
                 reason(label) = std::move(why);
             }
         };
-        attempt([&] { cut(row.label, row.start, row.end); });
+        attempt([&] { cut(row.label, row.start, row.end, row.furtherPairs); });
         if (&row == &queryRow(kSnapshotCut.row)) {
-            attempt([&] { cut(kSnapshotCut.label, snapshotStart(domain_), kSnapshotCut.end); });
+            attempt([&] { cut(kSnapshotCut.label, snapshotStart(domain_), kSnapshotCut.end, {}); });
         }
         if (row.label == Label::lpr && value(Label::lpr) == kNoPageRankMessage) {
             value(Label::lpr) = std::u16string(1, u'0');  // the PageRank rule: shown as "0"

@@ -2,6 +2,13 @@
 // group its result is handed on with.
 // The markers match page text as getdata makes it: code page 936 decoding, blanks removed, so
 // the UTF-8 pages of Google and Yahoo are matched through their code page 936 readings.
+// Beside them stand today's forms of the count lines and the signs of the pages that are no
+// result page (walls, "nothing found"). Today's engines all send UTF-8, so each of these texts is
+// written as its code page 936 reading, with the UTF-8 text it reads in the comment. A reading
+// holds when the text starts right after markup or a digit (no other byte of a character before
+// it to pair with); a "?" at its end is a last byte that a following digit or blank leaves
+// unpaired, and a reading that a following character could change is cut before that character.
+// Readings that fall on the private use area are written with their \u escapes.
 #include <algorithm>
 #include <stdexcept>
 
@@ -12,22 +19,84 @@ namespace engine {
 
 namespace {
 
+// clang-format off
+// Baidu: "该网站共有 N 个网页被百度收录" on a site: page, "找到相关结果数约N个", and the common
+// "百度为您找到相关结果约N个".
+constexpr MarkerPair kBaiduSitePages{u"璇ョ綉绔欏叡鏈?",                   u"涓\ue046綉椤佃\ue766鐧惧害鏀跺綍"};
+constexpr MarkerPair kBaiduResultsCount{u"鎵惧埌鐩稿叧缁撴灉鏁扮害",         u"涓"};
+constexpr MarkerPair kBaiduFoundAbout{u"鐧惧害涓烘偍鎵惧埌鐩稿叧缁撴灉绾?",  u"涓"};
+constexpr std::array kBaiduSiteForms{kBaiduSitePages, kBaiduResultsCount, kBaiduFoundAbout};
+constexpr std::array kBaiduDomainForms{kBaiduFoundAbout, kBaiduResultsCount};
+// Google's result count line: "About N results", "约有 N 项结果", "約有 N 項結果".
+constexpr std::array kGoogleForms{
+    MarkerPair{u"id=\"result-stats\">About",   u"result"},
+    MarkerPair{u"id=\"result-stats\">绾︽湁",  u"椤圭粨鏋"},
+    MarkerPair{u"id=\"result-stats\">绱勬湁",  u"闋呯祼鏋"},
+};
+// Sogou: "搜狗已为您找到约N条相关结果".
+constexpr std::array kSogouForms{MarkerPair{u"鎼滅嫍宸蹭负鎮ㄦ壘鍒扮害", u"鏉＄浉鍏崇粨鏋"}};
+// clang-format on
+
 // Row 11 reads "<stong>", as the PageRank lookup writes it; row 12 has "<strong>".
 // clang-format off
 constexpr std::array<QueryRow, kRowCount> kQueryTable{{
-    {Role::Baidu,          "/s?wd=site%3A",              u"相关网页",     u"篇",         Label::lb_res,   Group::IndexedPages},
-    {Role::GoogleHk,       "/search?hl=zh-CN&q=site%3A", u"绾?<b>",       u"</b>鏉",     Label::lg_res,   Group::IndexedPages},
+    {Role::Baidu,          "/s?wd=site%3A",              u"相关网页",     u"篇",         Label::lb_res,   Group::IndexedPages, kBaiduSiteForms},
+    {Role::GoogleHk,       "/search?hl=zh-CN&q=site%3A", u"绾?<b>",       u"</b>鏉",     Label::lg_res,   Group::IndexedPages, kGoogleForms},
     {Role::YahooCn,        "/search?bwm=p&p=",           u"鍏?<strong>",  u"</strong>",  Label::ly_res,   Group::IndexedPages},
-    {Role::Sogou,          "/web?query=",                u"resultbarnum:", u"-->个",     Label::ls_res,   Group::IndexedPages},
+    {Role::Sogou,          "/web?query=",                u"resultbarnum:", u"-->个",     Label::ls_res,   Group::IndexedPages, kSogouForms},
     {Role::Soso,           "/q?w=site%3A",               u"约",           u"项",         Label::lso_res,  Group::IndexedPages},
-    {Role::Baidu,          "/s?wd=domain%3A",            u"相关网页",     u"篇",         Label::lbf_res,  Group::Backlinks},
-    {Role::GoogleCn,       "/search?hl=zh-CN&q=link%3A", u"绾?<b>",       u"</b>鏉",     Label::lgf_res,  Group::Backlinks},
+    {Role::Baidu,          "/s?wd=domain%3A",            u"相关网页",     u"篇",         Label::lbf_res,  Group::Backlinks,    kBaiduDomainForms},
+    {Role::GoogleCn,       "/search?hl=zh-CN&q=link%3A", u"绾?<b>",       u"</b>鏉",     Label::lgf_res,  Group::Backlinks,    kGoogleForms},
     {Role::YahooCn,        "/search?bwm=i&p=",           u"鍏?<strong>",  u"</strong>",  Label::lyf_res,  Group::Backlinks},
-    {Role::Sogou,          "/web?query=domain%3A",       u"resultbarnum:", u"-->个",     Label::lsf_res,  Group::Backlinks},
+    {Role::Sogou,          "/web?query=domain%3A",       u"resultbarnum:", u"-->个",     Label::lsf_res,  Group::Backlinks,    kSogouForms},
     {Role::Soso,           "/q?w=link%3A",               u"约",           u"项",         Label::lsof_res, Group::Backlinks},
     {Role::WebmasterTools, "/tools/pr.php?site=",        u"站点的pr值是:<fontcolor=red><stong>", u"</stong></font>", Label::lpr,     Group::Ranks},
     {Role::WebmasterTools, "/tools/alexa.php?url=",      u"<fontcolor=red><strong>",             u"</strong></font>", Label::lbalexa, Group::Ranks},
 }};
+// clang-format on
+
+// clang-format off
+// Baidu's verification: a redirection to its wappass host, or the page titled "百度安全验证".
+// Nothing found: "抱歉没有找到与“…”相关的网页", "很抱歉，没有找到与“…”相关的网页".
+constexpr std::array<std::string_view, 1> kBaiduWallHosts{"wappass."};
+constexpr std::array<std::u16string_view, 1> kBaiduWallTexts{u"鐧惧害瀹夊叏楠岃瘉"};
+constexpr std::array<std::u16string_view, 2> kBaiduNothingFound{
+    u"鎶辨瓑娌℃湁鎵惧埌涓",          // 抱歉没有找到与
+    u"寰堟姳姝夛紝娌℃湁鎵惧埌涓",    // 很抱歉，没有找到与
+};
+// Google's verification: a redirection to its /sorry/ page, that page's "Our systems have
+// detected unusual traffic from your computer network", and the page that asks for JavaScript
+// (its refresh to /httpservice/retry/enablejs). Nothing found: "did not match any documents",
+// "找不到和您查询的“…”相符的内容或信息", "找不到符合搜尋字詞「…」的文件".
+constexpr std::array<std::string_view, 1> kGoogleWallPaths{"/sorry/"};
+constexpr std::array<std::u16string_view, 2> kGoogleWallTexts{
+    u"Oursystemshavedetectedunusualtrafficfromyourcomputernetwork",
+    u"/httpservice/retry/enablejs",
+};
+constexpr std::array<std::u16string_view, 3> kGoogleNothingFound{
+    u"didnotmatchanydocuments",
+    u"鎵句笉鍒板拰鎮ㄦ煡璇㈢殑",      // 找不到和您查询的
+    u"鎵句笉鍒扮\ue0c1鍚堟悳灏嬪瓧瑭",      // 找不到符合搜尋字詞
+};
+// Sogou's verification: a redirection to its /antispider/ page, whose text begins "用户您好，我们
+// 的系统检测到您网络中存在异常访问请求". Nothing found: "抱歉，没有找到与“…”相关的网页".
+constexpr std::array<std::string_view, 1> kSogouWallPaths{"/antispider"};
+constexpr std::array<std::u16string_view, 1> kSogouWallTexts{
+    u"鐢ㄦ埛鎮ㄥソ锛屾垜浠\ue102殑绯荤粺妫€娴嬪埌鎮ㄧ綉缁滀腑瀛樺湪寮傚父璁块棶璇锋眰",
+};
+constexpr std::array<std::u16string_view, 1> kSogouNothingFound{u"鎶辨瓑锛屾病鏈夋壘鍒颁笌"};
+
+// Indexed by Role.
+constexpr std::array<AnswerSigns, 7> kAnswerSigns{{
+    {kBaiduWallHosts, {},               kBaiduWallTexts,  kBaiduNothingFound},   // Baidu
+    {{},              kGoogleWallPaths, kGoogleWallTexts, kGoogleNothingFound},  // GoogleHk
+    {{},              kGoogleWallPaths, kGoogleWallTexts, kGoogleNothingFound},  // GoogleCn
+    {},                                                                          // YahooCn
+    {{},              kSogouWallPaths,  kSogouWallTexts,  kSogouNothingFound},   // Sogou
+    {},                                                                          // Soso
+    {},                                                                          // WebmasterTools
+}};
+static_assert(kAnswerSigns.size() == kRoleHosts.size(), "signs for each role");
 // clang-format on
 
 // rowsOf hands out a run of neighbouring rows: each group's rows stand together, the groups in
@@ -90,6 +159,10 @@ static_assert(rolesInEnumOrder());
 }  // namespace
 
 const std::u16string_view kNoPageRankMessage = u"该域名不存在,或者pr值为空";
+
+const AnswerSigns& answerSigns(Role role) {
+    return kAnswerSigns.at(static_cast<std::size_t>(role));
+}
 
 const std::array<QueryRow, kRowCount>& queryTable() {
     return kQueryTable;

@@ -63,6 +63,12 @@ enum class Group {
 };
 inline constexpr std::array<Group, 3> kGroups{Group::IndexedPages, Group::Backlinks, Group::Ranks};
 
+// A start and an end marker that cut a value out of page text.
+struct MarkerPair {
+    std::u16string_view start;
+    std::u16string_view end;
+};
+
 struct QueryRow {
     Role role;
     std::string_view prefix;    // path and query prefix; the domain text follows it directly
@@ -70,6 +76,9 @@ struct QueryRow {
     std::u16string_view end;    // end marker
     Label label;                // where the result is shown
     Group group;                // the group the result is handed on with
+    // Today's forms of the value's line, tried in order on a page without the start marker: the
+    // first pair whose start marker stands in the page and that cuts a value gives it.
+    std::span<const MarkerPair> furtherPairs{};
 };
 
 // The rows in fetch order: row N (1..12) is queryTable()[N - 1]. The rows of each group stand
@@ -91,6 +100,19 @@ struct SnapshotCut {
 };
 inline constexpr SnapshotCut kSnapshotCut{1, u"</font>", Label::bl_kz, Group::Ranks};
 std::u16string snapshotStart(std::u16string_view domain);
+
+// What a role's answers look like when they are no result page: the signs of a verification or
+// JavaScript wall (a redirection to a host or a path of the engine's wall, or a text of the wall's
+// page), and the texts of the engine's "nothing found" page. Host and path signs are the
+// beginnings of a redirection target's lower-cased host or of its path; page texts are matched as
+// the markers are.
+struct AnswerSigns {
+    std::span<const std::string_view> wallHosts;
+    std::span<const std::string_view> wallPaths;
+    std::span<const std::u16string_view> wallTexts;
+    std::span<const std::u16string_view> nothingFoundTexts;
+};
+const AnswerSigns& answerSigns(Role role);
 
 // The PageRank lookup's no-value message; a PageRank equal to it is shown as "0".
 extern const std::u16string_view kNoPageRankMessage;

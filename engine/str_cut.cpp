@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/internal/marker_cut.h"
 #include "engine/page_text.h"
 
 #if defined(__SSE2__)
@@ -85,27 +86,38 @@ std::size_t findFrom(std::u16string_view haystack, std::u16string_view needle, s
 
 }  // namespace
 
-std::u16string strCut(std::u16string_view strContent, std::u16string_view StrStart,
-                      std::u16string_view StrEnd) {
-    if (strContent.empty() || StrEnd.empty()) {
-        return {};
+MarkerCut cutBetweenMarkers(std::u16string_view content, std::u16string_view start,
+                            std::u16string_view end) {
+    if (content.empty()) {
+        return {{}, FailureKind::EmptyPage};
     }
     // An empty start marker is found at the first character.
     std::size_t begin = 0;
-    if (!StrStart.empty()) {
-        const std::size_t start = findFrom(strContent, StrStart, 0);
-        if (start == kNotFound) {
+    if (!start.empty()) {
+        const std::size_t found = findFrom(content, start, 0);
+        if (found == kNotFound) {
             // A page without its start marker (an error page, a changed layout) yields nothing
             // rather than a piece of raw markup.
-            return {};
+            return {{}, FailureKind::NoStartMarker};
         }
-        begin = start + StrStart.size();
+        begin = found + start.size();
     }
-    const std::size_t end = findFrom(strContent, StrEnd, begin);
-    if (end == kNotFound) {
-        return {};
+    if (end.empty()) {
+        return {{}, FailureKind::NothingBetweenMarkers};
     }
-    return std::u16string(strContent.substr(begin, end - begin));
+    const std::size_t found = findFrom(content, end, begin);
+    if (found == kNotFound) {
+        return {{}, FailureKind::NoEndMarker};
+    }
+    if (found == begin) {
+        return {{}, FailureKind::NothingBetweenMarkers};
+    }
+    return {std::u16string(content.substr(begin, found - begin)), std::nullopt};
+}
+
+std::u16string strCut(std::u16string_view strContent, std::u16string_view StrStart,
+                      std::u16string_view StrEnd) {
+    return cutBetweenMarkers(strContent, StrStart, StrEnd).text;
 }
 
 }  // namespace engine

@@ -104,6 +104,13 @@ stop_root_processes() {
         sleep 1
     done
 }
+# This machine's mounts: where, what and how each propagates, leaving out the temporary roots that
+# other runs keep under /tmp and /var/tmp meanwhile. With the root's mounts made, and after the
+# run, the table must equal the one at the start.
+host_mounts() {
+    findmnt -rn -o TARGET,SOURCE,FSTYPE,PROPAGATION | awk '$1 !~ "^/(var/)?tmp/"' | sort
+}
+mounts_before=$(host_mounts)
 # What is mounted on or under the root, the deepest first.
 mounts_under_root() {
     findmnt -rn -o TARGET | awk -v root="$root" '$0 == root || index($0, root "/") == 1' | sort -r
@@ -134,6 +141,13 @@ cleanup() {
     else
         echo "fresh root: could not remove $root" >&2
         status=1
+    fi
+    if [ "$(host_mounts)" != "$mounts_before" ]; then
+        echo "fresh root: this machine's mounts differ from those before the run:" >&2
+        diff <(echo "$mounts_before") <(host_mounts) >&2
+        status=1
+    else
+        note "this machine's mounts are as before the run"
     fi
     exit "$status"
 }
@@ -190,16 +204,25 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 
+# The binds of this machine's own trees are slaves: what is mounted below them in the root (its
+# /dev/pts and /dev/shm) stays there, also where the tree is shared with this machine's mounts.
+bind_slave() {
+    mount --bind "$1" "$root$1" && mount --make-rslave "$root$1"
+}
 # The root on itself, private, so that nothing mounted below it reaches this machine's mounts.
 mount --bind "$root" "$root" && mount --make-private "$root" ||
     die "mounting is refused on this machine (mount --bind $root); no fresh root can be made"
 mount -t proc proc "$root/proc" || die "mounting /proc in the root is refused"
-mount -t sysfs sysfs "$root/sys" || mount --bind /sys "$root/sys" ||
+mount -t sysfs sysfs "$root/sys" || bind_slave /sys ||
     die "mounting /sys in the root is refused"
-mount --bind /dev "$root/dev" || die "binding /dev into the root is refused"
-mount --bind /dev/pts "$root/dev/pts" || die "binding /dev/pts into the root is refused"
+bind_slave /dev || die "binding /dev into the root is refused"
+bind_slave /dev/pts || die "binding /dev/pts into the root is refused"
 mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm" ||
     die "mounting /dev/shm in the root is refused"
+[ "$(host_mounts)" = "$mounts_before" ] || {
+    diff <(echo "$mounts_before") <(host_mounts) >&2
+    die "the root's mounts reached this machine's (above)"
+}
 
 # The clone, made from this side: the root has nothing but what the README's commands install.
 home=/root

@@ -15,7 +15,9 @@
 # static Qt holds, and the caller supplies the desktop (under Wine, an X server).
 # Every native test runs in a clean session (clean-session.sh): nothing of the caller's desktop
 # session reaches it, and ENVIRONMENT is set inside. A cross-compiled test runs through its
-# emulator (Wine), whose session the caller sets up (tests/wine/wine-session.sh).
+# emulator (Wine), whose session the caller sets up (tests/wine/wine-session.sh); there a Qt Test
+# passes only with its totals line (qt_test_totals.cmake). A GoogleTest binary that lists no case
+# stops CTest with an error, as one whose listing fails does.
 
 # Runs a command in a clean session (see the script); every test added by hand uses it too.
 set(SITE_PRESENCE_CLEAN_SESSION ${CMAKE_CURRENT_LIST_DIR}/clean-session.sh)
@@ -82,9 +84,24 @@ function(site_presence_add_test)
             set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
         endif()
         gtest_discover_tests(${target} NO_PRETTY_VALUES ${discovery} PROPERTIES ${properties})
+        # A listing that fails stops CTest with an error; one that lists nothing (under Wine, a
+        # program that never started) does the same, instead of counting as no tests.
+        set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_listed.cmake)
+        file(WRITE ${listed} "if(NOT ${target}_TESTS)\n"
+                             "    message(FATAL_ERROR \"${target} listed no test case\")\n"
+                             "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${listed})
     else()
         if(CMAKE_CROSSCOMPILING)
-            add_test(NAME ${TEST_NAME} COMMAND ${command} ${TEST_ARGS})
+            # Through the emulator, with the test's totals line to prove it ran.
+            list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "$<SEMICOLON>" emulator)
+            list(JOIN TEST_ARGS "$<SEMICOLON>" arguments)
+            add_test(NAME ${TEST_NAME}
+                     COMMAND ${CMAKE_COMMAND}
+                             "-DCOMMAND=${emulator}$<SEMICOLON>$<TARGET_FILE:${target}>"
+                             "-DARGS=${arguments}"
+                             -DRESULTS=${CMAKE_CURRENT_BINARY_DIR}/${TEST_NAME}.results.txt
+                             -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/qt_test_totals.cmake)
             if(environment)
                 set_tests_properties(${TEST_NAME} PROPERTIES ENVIRONMENT "${environment}")
             endif()

@@ -51,6 +51,14 @@ ENGINE_PAGES = read_pages()
 PLACEHOLDER = re.compile(r"\{(value|domain|size)\}")
 
 
+def todays_page(name, value, domain=DOMAIN):
+    """A page of today's forms, walls and "nothing found" answers, sent in UTF-8 as today's
+    engines send every page."""
+    layout = (PAGES / name).read_bytes().decode("utf-8")
+    fills = {"value": value, "domain": domain, "size": "12"}
+    return PLACEHOLDER.sub(lambda match: fills[match.group(1)], layout).encode("utf-8")
+
+
 def page(row, value, domain=DOMAIN):
     """Row `row`'s page as its engine sends it, the placeholders filled in one pass; Baidu's
     snapshot line gives a page of 12K."""
@@ -158,6 +166,22 @@ def seeds():
     # A domain with a blank, a slash and a lone surrogate; only three pages arrive.
     write("fuzz_query_run", "odd_domain.run", run_input(row_pages("1")[:3], domain="a b/\ud800",
                                                         flags=1))
+    # Today's count lines on the rows they serve, an engine's "nothing found" and its walls:
+    # {row: (page file, value)} in place of the rows' own pages.
+    def todays_pages(replaced):
+        pages = row_pages("3")
+        for row, (name, value) in replaced.items():
+            pages[row - 1] = todays_page(name, value)
+        return pages
+
+    write("fuzz_query_run", "todays_forms.run", run_input(todays_pages({
+        1: ("baidu_site_pages.html", "1,230"), 2: ("google_about.html", "4,560"),
+        4: ("sogou_found.html", "1,011"), 6: ("baidu_found_about.html", "56"),
+        7: ("google_simplified.html", "78"), 9: ("sogou_found_unquoted.html", "12")})))
+    write("fuzz_query_run", "walls_and_nothing_found.run", run_input(todays_pages({
+        1: ("baidu_verification.html", ""), 2: ("google_javascript_wall.html", ""),
+        4: ("sogou_antispider.html", ""), 6: ("baidu_nothing_found.html", ""),
+        7: ("google_nothing_found.html", ""), 9: ("sogou_nothing_found.html", "")})))
     return out
 
 

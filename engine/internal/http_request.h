@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -23,8 +24,8 @@ extern const std::string_view kUserAgent;
 // server on the route its own proxy look-up gives (proxy_route.h); verifies https against
 // the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br; sets no cookie, cache
 // or connection that outlives the object. Any status code gives its body; a transfer that breaks
-// off (reset, short Content-Length, truncated chunked body), a timeout or a body past the limit is
-// a FetchError.
+// off (reset, short Content-Length, truncated chunked body), a timeout, or a body past the limit
+// or past what memory holds is a FetchError.
 class HttpRequest {
   public:
     // `proxies` names the proxies for each URL; without it libcurl reads the proxy variables alone.
@@ -48,15 +49,26 @@ class HttpRequest {
     const std::string& responseBody() const { return body_; }
     // The HTTP status of the last response (after redirections); 0 before send.
     int status() const { return status_; }
+    // The URLs that redirections sent the last exchange on to, in order, also when it failed on
+    // the way; empty before send.
+    const std::vector<std::string>& redirects() const { return redirects_; }
 
   private:
     struct EasyHandleDeleter {
         void operator()(void* handle) const;
     };
-    static std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* self);
-    // Watches the proxy's demands for a sign-in: the second one that brings no challenge to
-    // continue with (the answer was refused) ends the exchange, rather than being answered again.
-    static std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void* self);
+    // libcurl's callbacks, none of which lets an exception through: the body as it arrives, each
+    // header line (watching a proxy's demands for a sign-in), and each request as it goes out on
+    // a connection that stands.
+    static std::size_t receiveBody(char* data, std::size_t size, std::size_t count,
+                                   void* self) noexcept;
+    static std::size_t receiveHeader(char* data, std::size_t size, std::size_t count,
+                                     void* self) noexcept;
+    static int countRequestSent(void* self, char* remoteAddress, char* localAddress,
+                                int remotePort, int localPort) noexcept;
+    // A proxy's 407: the second one that brings no challenge to continue with (the answer was
+    // refused) ends the exchange, rather than being answered again.
+    void watchSignIn(std::string_view line);
     // One hop: the exchange with the URL set, on the first of `routes` that can be reached.
     void exchange(const std::vector<ProxyRoute>& routes, const std::stop_token& stop,
                   std::chrono::steady_clock::time_point deadline, int redirects);
@@ -70,6 +82,7 @@ class HttpRequest {
     std::unique_ptr<void, EasyHandleDeleter> handle_;
     std::array<char, 256> errorText_{};  // libcurl's CURL_ERROR_SIZE
     std::string body_;
+    std::vector<std::string> redirects_;
     int status_ = 0;
     bool opened_ = false;
     bool bodyTooLarge_ = false;
@@ -79,6 +92,9 @@ class HttpRequest {
     bool signInChallenged_ = false;
     int signInsRefused_ = 0;
     bool signInGivenUp_ = false;
+    std::exception_ptr bodyFailure_;    // what the body callback could not do
+    std::exception_ptr headerFailure_;  // what the header callback could not do
+    long requestsSent_ = 0;             // in the current attempt
 };
 
 }  // namespace engine

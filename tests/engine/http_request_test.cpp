@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -19,7 +22,9 @@
 
 namespace {
 
+using engine::FetchedPage;
 using engine::FetchError;
+using engine::fetchPage;
 using engine::HttpLimits;
 using engine::HttpRequest;
 using namespace std::chrono_literals;
@@ -289,6 +294,31 @@ TEST(BodyLimit, ABodyOfExactlyTheLimitArrivesWhole) {
     EXPECT_EQ(fetchBody(untilCloseServer.url("/"), limits), std::string(1000, 'y'));
 }
 
+// A body announced longer than memory can hold: making room for it throws inside libcurl's body
+// callback (std::bad_alloc, or std::length_error where a string's size cannot say it). The
+// transfer stops and send reports the page as too large; nothing unwinds through libcurl's C code.
+TEST(BodyLimit, ABodyThatCannotBeHeldIsAFetchErrorOfItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of throwing "
+                    "std::bad_alloc";
+#endif
+    const std::string announced = std::to_string(std::min<std::uint64_t>(
+        std::uint64_t{std::string().max_size()} + 1, std::uint64_t{1} << 62));
+    RawSocketServer server([&](int socket) {
+        readRequestHead(socket);
+        writeAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + announced + "\r\n\r\nthe start");
+        waitForPeerClose(socket);
+    });
+    HttpLimits limits;
+    limits.maxBodyBytes = std::numeric_limits<std::size_t>::max();
+    try {
+        fetchBody(server.url("/"), limits);
+        FAIL() << "no failure";
+    } catch (const FetchError& error) {
+        EXPECT_EQ(error.kind(), engine::FailureKind::PageTooLarge) << error.what();
+    }
+}
+
 TEST(ConnectFailure, ARefusedConnectionIsAFetchErrorWithLibcurlsMessage) {
     const RefusingPort refusing;
     const std::string url = "http://" + refusing.host() + "/";
@@ -328,6 +358,38 @@ TEST(Redirections, AreFollowedToAnotherPort) {
         });
     });
     EXPECT_EQ(fetchBody(origin.url("/here")), "the other port");
+}
+
+// The fetch reports every target it was sent on to, the page's and a failed one's.
+TEST(Redirections, EachTargetIsReportedInOrder) {
+    LocalHttpServer server(hopRoutes);
+    const FetchedPage page = fetchPage(server.url("/hop/2"));
+    EXPECT_EQ(page.text, u"arrived");
+    EXPECT_EQ(page.redirects,
+              (std::vector<std::string>{server.url("/hop/1"), server.url("/hop/0")}));
+    EXPECT_TRUE(fetchPage(server.url("/hop/0")).redirects.empty());
+
+    // Another name of the same loopback server, as a redirection to another host gives it.
+    const std::string elsewhere =
+        "http://wappass.localhost:" + std::to_string(server.port()) + "/hop/0";
+    RefusingPort refusing;
+    LocalHttpServer origin([&](httplib::Server& s) {
+        s.Get("/here", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(elsewhere);
+        });
+        s.Get("/gone", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("http://" + refusing.host() + "/captcha");
+        });
+    });
+    EXPECT_EQ(fetchPage(origin.url("/here")).redirects, std::vector<std::string>{elsewhere});
+    try {
+        fetchPage(origin.url("/gone"));
+        ADD_FAILURE() << "a refused target gave a page";
+    } catch (const FetchError& error) {
+        EXPECT_EQ(error.kind(), engine::FailureKind::ConnectionRefused);
+        EXPECT_EQ(error.redirects(),
+                  (std::vector<std::string>{"http://" + refusing.host() + "/captcha"}));
+    }
 }
 
 TEST(Redirections, TenAreFollowedAndTheEleventhFails) {

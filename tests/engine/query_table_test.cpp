@@ -76,6 +76,29 @@ TEST(QueryTable, HoldsTheTwelveRowsCharacterByCharacter) {
 
 // Written out again for the same reason as the rows: a changed character would leave bl_kz uncut
 // on Baidu's page or lpr never "0", unseen by the tests that take these constants from the engine.
+// An empty marker or sign would stand in every page: a further pair would then cut from the
+// page's first character, and every page would count as a wall or as "nothing found".
+TEST(QueryTable, TodaysFormsAndSignsAreNeverEmpty) {
+    for (const engine::QueryRow& row : engine::queryTable()) {
+        for (const engine::MarkerPair& pair : row.furtherPairs) {
+            EXPECT_FALSE(pair.start.empty() || pair.end.empty()) << engine::labelName(row.label);
+        }
+    }
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
+        const engine::AnswerSigns& signs = engine::answerSigns(endpoint.role);
+        for (const auto& texts : {signs.wallTexts, signs.nothingFoundTexts}) {
+            for (const std::u16string_view text : texts) {
+                EXPECT_FALSE(text.empty()) << static_cast<int>(endpoint.role);
+            }
+        }
+        for (const auto& beginnings : {signs.wallHosts, signs.wallPaths}) {
+            for (const std::string_view beginning : beginnings) {
+                EXPECT_FALSE(beginning.empty()) << static_cast<int>(endpoint.role);
+            }
+        }
+    }
+}
+
 TEST(QueryTable, HoldsTheSnapshotEndAndTheNoValueMessage) {
     EXPECT_EQ(engine::kSnapshotCut.end, u"</font>");
     EXPECT_EQ(engine::labelName(Label::bl_kz), "bl_kz");

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 
 #include "engine/failure_kinds.h"
@@ -15,22 +18,81 @@
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"
 
+namespace engine {
+// Readable in a failed expectation.
+inline void PrintTo(const FailureReason& reason, std::ostream* os) {
+    *os << "{kind " << static_cast<int>(reason.kind) << ", role " << static_cast<int>(reason.role)
+        << ", host " << reason.host << ", HTTP " << reason.httpStatus << ", \"" << reason.detail
+        << "\"}";
+}
+}  // namespace engine
+
 namespace run_failure_reasons {
+
+inline constexpr std::size_t kBodyLimit = 64 * 1024;
+// Short bounds, so that the timeouts come within the test.
+inline const engine::HttpLimits kLimits{std::chrono::milliseconds(400),
+                                        std::chrono::milliseconds(1500), kBodyLimit};
 
 // What one case's faulty servers need beside the stand-in engines, alive for the run.
 struct Surroundings {
     std::optional<test_support::RefusingPort> refusing;
     std::optional<test_support::UnansweredPort> unanswered;
-    std::shared_ptr<void> server;     // a server of the case's own
-    std::function<void()> afterRun;   // the case's own checks of that server, once the run is over
+    std::shared_ptr<void> server;    // a server of the case's own
+    std::function<void()> afterRun;  // the case's own checks of that server, once the run is over
 };
+
+// Points the role's engine at another host, for every row of that engine.
+inline void setHost(engine::Settings& settings, engine::Role role, const std::string& host) {
+    for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
+        if (endpoint.role == role) {
+            settings.*endpoint.host = host;
+        }
+    }
+}
+
+// What a run showed on each label.
+struct Shown {
+    std::u16string text;
+    std::optional<engine::FailureReason> reason;
+};
+
+// One run for "example.com" with the fetch bounded by kLimits.
+inline std::map<engine::Label, Shown> run(const engine::Settings& settings) {
+    std::map<engine::Label, Shown> shown;
+    engine::runQuery(
+        u"example.com", settings,
+        [&](std::span<const engine::LabelValue> group) {
+            for (const engine::LabelValue& value : group) {
+                shown[value.label] = {value.text, value.reason};
+            }
+        },
+        [](const std::string& url, std::stop_token stop) {
+            return engine::fetchPageWithin(url, kLimits, std::move(stop));
+        });
+    return shown;
+}
+
+// Sets one case's fault; may point the row's engine at another host through the settings, which
+// then affects every row of that engine.
+using Setup =
+    std::function<void(test_support::FakeSearchEngines&, engine::Settings&, Surroundings&)>;
+
+// A run for "example.com" against fresh stand-in engines, whose pages give tag "7", after
+// `setup` has set the case's fault; `settings` are the stand-ins' as the setup left them.
+inline std::map<engine::Label, Shown> runAgainst(const Setup& setup, engine::Settings& settings,
+                                                 Surroundings& around) {
+    test_support::FakeSearchEngines engines(kBodyLimit);
+    engines.setTag("example.com", "7");
+    settings = engines.settings();
+    setup(engines, settings, around);
+    return run(settings);
+}
 
 struct ReasonCase {
     const char* name;
     int row;  // the row the fault is on
-    // Sets the fault; may point the row's engine at another host through the settings, which
-    // then affects every row of that engine.
-    std::function<void(test_support::FakeSearchEngines&, engine::Settings&, Surroundings&)> fault;
+    Setup fault;
     engine::FailureKind kind;
     int httpStatus;    // of the page that came; 0 when none came
     bool wholeEngine;  // the fault is on the engine's host, so all its rows share it

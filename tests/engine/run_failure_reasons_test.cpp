@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,15 +16,6 @@
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"
 
-namespace engine {
-// Readable in a failed expectation.
-void PrintTo(const FailureReason& reason, std::ostream* os) {
-    *os << "{kind " << static_cast<int>(reason.kind) << ", role " << static_cast<int>(reason.role)
-        << ", host " << reason.host << ", HTTP " << reason.httpStatus << ", \"" << reason.detail
-        << "\"}";
-}
-}  // namespace engine
-
 namespace {
 
 using engine::FailureKind;
@@ -33,22 +25,15 @@ using engine::Role;
 using test_support::FakeSearchEngines;
 using test_support::Fault;
 using namespace std::chrono_literals;
+using run_failure_reasons::kBodyLimit;
+using run_failure_reasons::kLimits;
 using run_failure_reasons::ReasonCase;
 using run_failure_reasons::redirect;
+using run_failure_reasons::run;
 using run_failure_reasons::RunFailureReasons;
+using run_failure_reasons::setHost;
+using run_failure_reasons::Shown;
 using run_failure_reasons::Surroundings;
-
-constexpr std::size_t kBodyLimit = 64 * 1024;
-// Short bounds, so that the timeouts come within the test.
-const engine::HttpLimits kLimits{400ms, 1500ms, kBodyLimit};
-
-void setHost(engine::Settings& settings, Role role, const std::string& host) {
-    for (const engine::RoleHost& endpoint : engine::kRoleHosts) {
-        if (endpoint.role == role) {
-            settings.*endpoint.host = host;
-        }
-    }
-}
 
 auto rowFault(int row, Fault fault) {
     return [row, fault](FakeSearchEngines& engines, engine::Settings&, Surroundings&) {
@@ -77,6 +62,22 @@ const ReasonCase kCases[] = {
          setHost(settings, Role::Soso, around.unanswered.emplace().host());
      },
      FailureKind::ConnectTimeout, 0, true},
+    // The hop after a redirection: its connection, then its TLS handshake, goes unanswered.
+    {"connection_not_made_in_time_after_a_redirect", 6,
+     redirect(6,
+              [](const engine::Settings&, Surroundings& around) {
+                  return "http://" + around.unanswered.emplace().host() + "/page";
+              }),
+     FailureKind::ConnectTimeout, 0, false},
+    {"handshake_not_made_in_time_after_a_redirect", 7,
+     redirect(7,
+              [](const engine::Settings&, Surroundings& around) {
+                  auto silent = std::make_shared<test_support::RawSocketServer>(
+                      [](int socket) { test_support::waitForPeerClose(socket); });
+                  around.server = silent;
+                  return "https://" + silent->host() + "/page";
+              }),
+     FailureKind::ConnectTimeout, 0, false},
     {"connection_broken", 4, rowFault(4, Fault::Reset), FailureKind::ConnectionBroken, 0, false},
     {"exchange_timed_out", 3, rowFault(3, Fault::Stall), FailureKind::ExchangeTimeout, 0, false},
     {"page_too_large", 6, rowFault(6, Fault::OversizeChunked), FailureKind::PageTooLarge, 0, false},
@@ -104,34 +105,11 @@ const ReasonCase kCases[] = {
      FailureKind::NoPageRank, 200, false},
 };
 
-struct Shown {
-    std::u16string text;
-    std::optional<FailureReason> reason;
-};
-
-std::map<Label, Shown> run(const engine::Settings& settings) {
-    std::map<Label, Shown> shown;
-    engine::runQuery(
-        u"example.com", settings,
-        [&](std::span<const engine::LabelValue> group) {
-            for (const engine::LabelValue& value : group) {
-                shown[value.label] = {value.text, value.reason};
-            }
-        },
-        [](const std::string& url, std::stop_token stop) {
-            return engine::fetchPageWithin(url, kLimits, std::move(stop));
-        });
-    return shown;
-}
-
 TEST_P(RunFailureReasons, TheFaultyRowsLabelsCarryTheReasonAndNoOtherLabelDoes) {
     const ReasonCase& c = GetParam();
-    FakeSearchEngines engines(kBodyLimit);
-    engines.setTag("example.com", "7");
-    engine::Settings settings = engines.settings();
+    engine::Settings settings;
     Surroundings around;
-    c.fault(engines, settings, around);
-    const std::map<Label, Shown> shown = run(settings);
+    const std::map<Label, Shown> shown = run_failure_reasons::runAgainst(c.fault, settings, around);
     ASSERT_EQ(shown.size(), static_cast<std::size_t>(engine::kLabelCount));
 
     const engine::QueryRow& faulty = engine::queryRow(c.row);

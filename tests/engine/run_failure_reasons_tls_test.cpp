@@ -1,6 +1,6 @@
 // The certificate case of the failure reasons' table, against an https server whose certificate
 // nobody trusts. The server is made with OpenSSL, which the Windows build has not: there,
-// untrusted_tls_test.py shows the same kind coming from the Windows libcurl.
+// tls_trust_test.py shows the same kind coming from the Windows libcurl.
 #include <memory>
 #include <string>
 

@@ -1,15 +1,20 @@
-// The marker cut: its table of cases (a missing start marker gives the empty text), and the
-// linear searcher checked against the reference cut's search of its own.
+// The marker cut: its table of cases (a missing start marker gives the empty text) with the
+// reason each empty piece is given, and the linear searcher checked against the reference cut's
+// search of its own.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "engine/engine.h"
+#include "engine/internal/marker_cut.h"
 #include "tests/oracles/reference_cut.h"
 
 namespace {
+
+using engine::FailureKind;
 
 struct CutCase {
     const char* name;
@@ -17,46 +22,50 @@ struct CutCase {
     std::u16string_view start;
     std::u16string_view end;
     std::u16string_view result;
+    std::optional<engine::FailureKind> why;  // why the piece is empty
 };
 
 class Cut : public testing::TestWithParam<CutCase> {};
 
-TEST_P(Cut, GivesThePiece) {
+TEST_P(Cut, GivesThePieceAndWhyItIsEmpty) {
     const CutCase& c = GetParam();
     EXPECT_EQ(engine::strCut(c.content, c.start, c.end), c.result);
+    const engine::MarkerCut cut = engine::cutBetweenMarkers(c.content, c.start, c.end);
+    EXPECT_EQ(cut.text, c.result);
+    EXPECT_EQ(cut.whyEmpty, c.why);
 }
 
 const CutCase kCutCases[] = {
-    {"Plain", u"xxAB12CDyy", u"AB", u"CD", u"12"},
-    {"FirstEndAfterStartWins", u"xxAB12CDyyCD", u"AB", u"CD", u"12"},
-    {"FirstStartWins", u"AB1AB2CD", u"AB", u"CD", u"1AB2"},
-    {"MarkersSideBySide", u"xxABCDyy", u"AB", u"CD", u""},
-    {"NoEndAfterStart", u"xxAB12", u"AB", u"CD", u""},
-    {"EndBeforeStartDoesNotCount", u"CDxxAB12", u"AB", u"CD", u""},
-    {"EndOverlappingStartDoesNotCount", u"xABCy", u"AB", u"BC", u""},
-    {"StartAtTheVeryEnd", u"xxAB", u"AB", u"CD", u""},
+    {"Plain", u"xxAB12CDyy", u"AB", u"CD", u"12", std::nullopt},
+    {"FirstEndAfterStartWins", u"xxAB12CDyyCD", u"AB", u"CD", u"12", std::nullopt},
+    {"FirstStartWins", u"AB1AB2CD", u"AB", u"CD", u"1AB2", std::nullopt},
+    {"MarkersSideBySide", u"xxABCDyy", u"AB", u"CD", u"", FailureKind::NothingBetweenMarkers},
+    {"NoEndAfterStart", u"xxAB12", u"AB", u"CD", u"", FailureKind::NoEndMarker},
+    {"EndBeforeStartDoesNotCount", u"CDxxAB12", u"AB", u"CD", u"", FailureKind::NoEndMarker},
+    {"EndOverlappingStartDoesNotCount", u"xABCy", u"AB", u"BC", u"", FailureKind::NoEndMarker},
+    {"StartAtTheVeryEnd", u"xxAB", u"AB", u"CD", u"", FailureKind::NoEndMarker},
     // A page without its start marker gives nothing, whatever the marker's length.
-    {"MissingStartOfLengthTwo", u"wxyzCD", u"AB", u"CD", u""},
-    {"MissingStartOfLengthThree", u"aCDbbbCD", u"XYZ", u"CD", u""},
-    {"MissingStartLongerThanContent", u"ab", u"XYZ", u"CD", u""},
-    {"MissingStartOfLengthOne", u"wCDz", u"X", u"CD", u""},
-    {"LetterCaseMatters", u"xxab12CDyy", u"AB", u"CD", u""},
-    {"EmptyStartCutsFromTheFirstCharacter", u"12CD34", u"", u"CD", u"12"},
-    {"EmptyStartAndEndAtTheFirstCharacter", u"CD34", u"", u"CD", u""},
-    {"EmptyEnd", u"xxAB12CDyy", u"AB", u"", u""},
-    {"EmptyContent", u"", u"AB", u"CD", u""},
-    {"EmptyContentAndStart", u"", u"", u"CD", u""},
-    {"StartIsTheWholeContent", u"AB", u"AB", u"CD", u""},
+    {"MissingStartOfLengthTwo", u"wxyzCD", u"AB", u"CD", u"", FailureKind::NoStartMarker},
+    {"MissingStartOfLengthThree", u"aCDbbbCD", u"XYZ", u"CD", u"", FailureKind::NoStartMarker},
+    {"MissingStartLongerThanContent", u"ab", u"XYZ", u"CD", u"", FailureKind::NoStartMarker},
+    {"MissingStartOfLengthOne", u"wCDz", u"X", u"CD", u"", FailureKind::NoStartMarker},
+    {"LetterCaseMatters", u"xxab12CDyy", u"AB", u"CD", u"", FailureKind::NoStartMarker},
+    {"EmptyStartCutsFromTheFirstCharacter", u"12CD34", u"", u"CD", u"12", std::nullopt},
+    {"EmptyStartAndEndAtTheFirstCharacter", u"CD34", u"", u"CD", u"", FailureKind::NothingBetweenMarkers},
+    {"EmptyEnd", u"xxAB12CDyy", u"AB", u"", u"", FailureKind::NothingBetweenMarkers},
+    {"EmptyContent", u"", u"AB", u"CD", u"", FailureKind::EmptyPage},
+    {"EmptyContentAndStart", u"", u"", u"CD", u"", FailureKind::EmptyPage},
+    {"StartIsTheWholeContent", u"AB", u"AB", u"CD", u"", FailureKind::NoEndMarker},
     // Markers as the query runs use them, on page text.
     {"ChineseMarkers", u"<p>\u76F8\u5173\u7F51\u9875123,456\u7BC7</p>", u"\u76F8\u5173\u7F51\u9875",
-     u"\u7BC7", u"123,456"},
-    {"EndMarkerEqualsStartMarker", u"x|12|34|", u"|", u"|", u"12"},
+     u"\u7BC7", u"123,456", std::nullopt},
+    {"EndMarkerEqualsStartMarker", u"x|12|34|", u"|", u"|", u"12", std::nullopt},
     // Repetitive markers, where a searcher that forgets a partial match goes wrong.
-    {"StartAfterAFalseStart", u"aaab12CD", u"aab", u"CD", u"12"},
-    {"StartAfterARepeatedPrefix", u"abababcZ;", u"ababc", u";", u"Z"},
-    {"EndAfterAFalseStart", u"ABxCCCDy", u"AB", u"CCD", u"xC"},
+    {"StartAfterAFalseStart", u"aaab12CD", u"aab", u"CD", u"12", std::nullopt},
+    {"StartAfterARepeatedPrefix", u"abababcZ;", u"ababc", u";", u"Z", std::nullopt},
+    {"EndAfterAFalseStart", u"ABxCCCDy", u"AB", u"CCD", u"xC", std::nullopt},
     // The partial match "aabaaa" falls back to its border "aa", not to nothing.
-    {"StartAfterANestedBorder", u"aabaaabaaaa12;", u"aabaaaa", u";", u"12"},
+    {"StartAfterANestedBorder", u"aabaaabaaaa12;", u"aabaaaa", u";", u"12", std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Markers, Cut, testing::ValuesIn(kCutCases),

@@ -1,6 +1,10 @@
 // The whole query run with fetch results made of fuzzer bytes: every run must come to its end,
 // ask for the twelve query URLs in table order, and hand the sink the three groups with the
-// right labels, at the right moments, holding the cuts of the pages it was given.
+// right labels, at the right moments, holding the cuts of the pages it was given: the row's own
+// markers on a page that holds its start marker, else the first of its further pairs that finds
+// its start marker and cuts a value, else nothing on an engine's "nothing found" page, else the
+// row's own markers again; nothing at all on a page of the engine's wall. Each empty one carries a
+// reason of the kind that plain searches of its page give.
 //
 // Input layout:
 //   byte 0   bit 0: the domain is UTF-16LE (lone surrogates and all); otherwise its bytes are
@@ -14,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -27,6 +32,7 @@
 
 namespace {
 
+using engine::FailureKind;
 using engine::Label;
 
 struct RowInput {
@@ -101,21 +107,92 @@ std::u16string pageText(const std::string& body) {
     return text;
 }
 
-// What every label must show after the run, from the pages that the fetches gave.
-std::array<std::u16string, engine::kLabelCount> expectedValues(
+bool holds(std::u16string_view page, std::u16string_view text) {
+    return page.find(text) != std::u16string_view::npos;
+}
+
+bool holdsOneOf(std::u16string_view page, std::span<const std::u16string_view> texts) {
+    for (const std::u16string_view text : texts) {
+        if (holds(page, text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why a cut by the row's own markers is empty, by plain searches: the fetch failed, the page is
+// empty, it lacks the start marker, it has no end marker after it, or the two stand side by side
+// (an empty end marker stands right after the start marker). None when the cut gives a piece.
+std::optional<FailureKind> plainWhyEmpty(const RowInput& fetch, std::u16string_view page,
+                                         std::u16string_view start, std::u16string_view end) {
+    if (fetch.control == 2 || fetch.control == 3) {
+        return FailureKind::FetchFailed;
+    }
+    if (page.empty()) {
+        return FailureKind::EmptyPage;
+    }
+    const std::size_t found = page.find(start);
+    if (found == std::u16string_view::npos) {
+        return FailureKind::NoStartMarker;
+    }
+    const std::size_t begin = found + start.size();
+    const std::size_t stop = end.empty() ? begin : page.find(end, begin);
+    if (stop == std::u16string_view::npos) {
+        return FailureKind::NoEndMarker;
+    }
+    if (stop == begin) {
+        return FailureKind::NothingBetweenMarkers;
+    }
+    return std::nullopt;
+}
+
+struct Expected {
+    std::u16string text;
+    std::optional<FailureKind> why;  // the kind of the reason the label must carry
+};
+
+// What one cut of a row's page must give, and why when it gives nothing.
+Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Role role,
+                     std::u16string_view start, std::u16string_view end,
+                     std::span<const engine::MarkerPair> further) {
+    const engine::AnswerSigns& signs = engine::answerSigns(role);
+    if (holdsOneOf(page, signs.wallTexts)) {
+        return {{}, FailureKind::VerificationAsked};
+    }
+    if (!page.empty() && !holds(page, start)) {
+        for (const engine::MarkerPair& pair : further) {
+            if (holds(page, pair.start)) {
+                std::u16string value = engine::strCut(page, pair.start, pair.end);
+                if (!value.empty()) {
+                    return {std::move(value), std::nullopt};
+                }
+            }
+        }
+        if (holdsOneOf(page, signs.nothingFoundTexts)) {
+            return {{}, FailureKind::NothingFound};
+        }
+    }
+    return {engine::strCut(page, start, end), plainWhyEmpty(fetch, page, start, end)};
+}
+
+// What every label must show after the run, and why, from the pages that the fetches gave.
+std::array<Expected, engine::kLabelCount> expectedValues(
     const RunInput& input, const std::array<std::u16string, engine::kRowCount>& pages) {
-    std::array<std::u16string, engine::kLabelCount> values;
+    std::array<Expected, engine::kLabelCount> values;
     for (int number = 1; number <= engine::kRowCount; ++number) {
         const engine::QueryRow& row = engine::queryRow(number);
-        values[static_cast<std::size_t>(row.label)] =
-            engine::strCut(pages[static_cast<std::size_t>(number - 1)], row.start, row.end);
+        const auto at = static_cast<std::size_t>(number - 1);
+        values[static_cast<std::size_t>(row.label)] = expectedCut(
+            input.rows[at], pages[at], row.role, row.start, row.end, row.furtherPairs);
     }
-    std::u16string& pageRank = values[static_cast<std::size_t>(Label::lpr)];
-    if (pageRank == engine::kNoPageRankMessage) {
-        pageRank = u"0";
+    Expected& pageRank = values[static_cast<std::size_t>(Label::lpr)];
+    if (pageRank.text == engine::kNoPageRankMessage) {
+        pageRank = {u"0", FailureKind::NoPageRank};
     }
+    const engine::QueryRow& snapshotRow = engine::queryRow(engine::kSnapshotCut.row);
     values[static_cast<std::size_t>(Label::bl_kz)] =
-        engine::strCut(pages[0], u">" + input.domain + u"/", engine::kSnapshotCut.end);
+        expectedCut(input.rows[0], pages[0], snapshotRow.role, u">" + input.domain + u"/",
+                    engine::kSnapshotCut.end, {});
     return values;
 }
 
@@ -133,7 +210,7 @@ struct SeenGroup {
 };
 
 void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetchesBefore,
-                const std::array<std::u16string, engine::kLabelCount>& expected) {
+                const std::array<Expected, engine::kLabelCount>& expected) {
     if (seen.fetchesBefore != fetchesBefore) {
         fuzz::fail("a group of results arrived after the wrong number of fetches");
     }
@@ -144,18 +221,25 @@ void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetche
         if (seen.values[i].label != labels[i]) {
             fuzz::fail("a group of results names the wrong label or order");
         }
-        const std::u16string& want = expected[static_cast<std::size_t>(labels[i])];
+        const std::u16string& want = expected[static_cast<std::size_t>(labels[i])].text;
         if (seen.values[i].text != want) {
             std::fprintf(stderr, "label %s\n", std::string(engine::labelName(labels[i])).c_str());
             fuzz::printUnits("shown", std::u16string_view(seen.values[i].text));
             fuzz::printUnits("expected", std::u16string_view(want));
             fuzz::fail("a label shows another text than the cut of its page");
         }
-        // A reason goes with every empty value and with no value found. A PageRank of "0" is
-        // either the no-value message's, with its reason, or the page's own "0", without.
-        const bool eitherWay = labels[i] == Label::lpr && want == u"0";
-        if (!eitherWay && seen.values[i].reason.has_value() != want.empty()) {
+        // A reason goes with every empty value and with the no-value message's PageRank, of the
+        // kind that plain searches of the page give; none goes with a value found.
+        const std::optional<FailureKind>& why = expected[static_cast<std::size_t>(labels[i])].why;
+        const std::optional<engine::FailureReason>& reason = seen.values[i].reason;
+        if (reason.has_value() != why.has_value()) {
             fuzz::fail("a value carries a reason it should not, or lacks one");
+        }
+        if (reason && reason->kind != *why) {
+            std::fprintf(stderr, "label %s: kind %d, expected %d\n",
+                         std::string(engine::labelName(labels[i])).c_str(),
+                         static_cast<int>(reason->kind), static_cast<int>(*why));
+            fuzz::fail("a value carries the wrong kind of reason");
         }
     }
 }

@@ -6,8 +6,10 @@
 // (tooltip.png).
 #include <QApplication>
 #include <QCursor>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWindow>
 #include <thread>
@@ -47,6 +49,8 @@ class RunFeedbackTest : public QObject {
     void duringARunThePointerIsBusyAndTheButtonTellsTheProgress();
     void emptyResultsCarryTheirReasonsUntilTheNextRun();
     void theReasonsTooltipIsReadableOnTheScreen();
+    void aReasonIsShownAsTheWordsItHolds();
+    void inputMethodTextDuringARunWaitsInOrderWithTheKeys();
     void aPageRankOfZeroSaysWhy();
 
   private:
@@ -85,7 +89,7 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
         Qt::CursorShape window = Qt::ArrowCursor;
         std::map<QString, Qt::CursorShape> over;  // the pointer over each place
         bool closeMarkKeepsItsOwn = false;
-        bool takingPresses = true;
+        bool disabledLook = false;
         bool focusKept = false;
         bool enabled = false;
         QString description;
@@ -106,7 +110,7 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
                         during.over[shown->objectName()] = shown->cursor().shape();
                     }
                     during.closeMarkKeepsItsOwn = form->Label1->cursor() == closeMarkPointer;
-                    during.takingPresses = form->Command1->takingPresses();
+                    during.disabledLook = form->Command1->hasDisabledLook();
                     during.focusKept = form->focusWidget() == form->Command1;
                     during.enabled = form->Command1->isEnabled();
                     during.description = form->Command1->accessibleDescription();
@@ -128,7 +132,7 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
                                                             {"Command1", Qt::BusyCursor}};
     QCOMPARE(during.over, busyEverywhere);
     QVERIFY(during.closeMarkKeepsItsOwn);
-    QVERIFY(!during.takingPresses);
+    QVERIFY(during.disabledLook);
     QVERIFY(during.enabled);
     QVERIFY(during.focusKept);
     QCOMPARE(during.description, text(u"正在查询 3/12"));
@@ -139,7 +143,7 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
     QCOMPARE(form->Text1->cursor().shape(), Qt::IBeamCursor);
     QVERIFY(form->Label2->cursor() == linkPointer);
     QVERIFY(form->Label1->cursor() == closeMarkPointer);
-    QVERIFY(form->Command1->takingPresses());
+    QVERIFY(!form->Command1->hasDisabledLook());
     // It looked otherwise during the run: drawn as the style draws a button without presses.
     const QImage buttonAfter = form->Command1->grab().toImage();
     QVERIFY(!during.button.isNull());
@@ -157,19 +161,19 @@ void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
 
     const QString loop = text(engine::failureText(FailureKind::RedirectLoop));
     const QString noMarker = text(engine::failureText(FailureKind::NoStartMarker));
-    const QString reasonOfRow1 = form->lb_res->toolTip();
+    const QString reasonOfRow1 = form->lb_res->reason();
     QVERIFY2(reasonOfRow1.startsWith(text(u"百度：") + loop), qPrintable(reasonOfRow1));
-    QVERIFY2(form->ls_res->toolTip().startsWith(text(u"搜狗：") + noMarker),
-             qPrintable(form->ls_res->toolTip()));
+    QVERIFY2(form->ls_res->reason().startsWith(text(u"搜狗：") + noMarker),
+             qPrintable(form->ls_res->reason()));
     // Both cuts of row 1's page carry its reason.
-    QCOMPARE(form->bl_kz->toolTip(), reasonOfRow1);
+    QCOMPARE(form->bl_kz->reason(), reasonOfRow1);
     for (const auto& [label, description] : base) {
         ClickLabel* shown = form->resultLabel(label);
         const bool empty =
             label == Label::lb_res || label == Label::bl_kz || label == Label::ls_res;
         QCOMPARE(shown->text().isEmpty(), empty);
         if (empty) {
-            QCOMPARE(shown->accessibleDescription(), description + QChar(u'。') + shown->toolTip());
+            QCOMPARE(shown->accessibleDescription(), description + QChar(u'。') + shown->reason());
         } else {
             QCOMPARE(shown->toolTip(), QString());
             QCOMPARE(shown->accessibleDescription(), description);
@@ -200,6 +204,58 @@ void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
         QCOMPARE(form->resultLabel(label)->toolTip(), QString());
         QCOMPARE(form->resultLabel(label)->accessibleDescription(), description);
     }
+}
+
+// Text from an input method (Chinese typed with an IME) goes to the focus object, not through the
+// window as keys do: during a run it waits all the same, and comes after the keys typed before it.
+void RunFeedbackTest::inputMethodTextDuringARunWaitsInOrderWithTheKeys() {
+    FixtureSite site(distinctResultValues());
+    site.holdRow(2);
+    const auto form = showForm(site.settings());
+    form->Text1->setFocus();
+    QString duringRun;
+    bool held = false;
+    std::thread watcher([&] {
+        held = site.waitUntilHeld(std::chrono::seconds(15));
+        if (held) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    QTest::keyClick(form->windowHandle(), Qt::Key_A);
+                    // As the platform's input context hands on a committed text.
+                    QInputMethodEvent commit;
+                    commit.setCommitString(text(u"中文"));
+                    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &commit);
+                    QTest::keyClick(form->windowHandle(), Qt::Key_B);
+                    duringRun = form->Text1->text();
+                },
+                Qt::BlockingQueuedConnection);
+        }
+        site.release();
+    });
+    QTest::keyClick(form->windowHandle(), Qt::Key_Return);  // Enter in Text1 starts the run
+    watcher.join();
+
+    QVERIFY(held);
+    QCOMPARE(duringRun, QString("example.com"));
+    QTRY_COMPARE(form->Text1->text(), QString("example.coma") + text(u"中文") + QString("b"));
+}
+
+// Words from elsewhere that look like markup show as written, never as bold text or a link.
+void RunFeedbackTest::aReasonIsShownAsTheWordsItHolds() {
+    FixtureSite site(distinctResultValues());
+    const auto form = showForm(site.settings());
+    const QString reason = text(u"搜狗：<b>加粗</b> <a href=\"x\">链接</a> &amp;  两个空格\t");
+    form->ls_res->setReason(reason);
+    QCursor::setPos(form->mapToGlobal(QPoint(-20, -20)));  // off the window, then onto the label
+    QTest::qWait(100);
+    QCursor::setPos(form->ls_res->mapToGlobal(form->ls_res->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    QCOMPARE(shown.toPlainText(), reason);
+    QVERIFY(Qt::mightBeRichText(QToolTip::text()));  // never left to Qt's guess
+    QToolTip::hideText();
 }
 
 void RunFeedbackTest::theReasonsTooltipIsReadableOnTheScreen() {
@@ -238,9 +294,9 @@ void RunFeedbackTest::aPageRankOfZeroSaysWhy() {
     const auto form = showForm(site.settings());
     form->Command1->click();
     QCOMPARE(form->lpr->text(), QString("0"));
-    QVERIFY2(form->lpr->toolTip().startsWith(text(u"站长工具：") +
+    QVERIFY2(form->lpr->reason().startsWith(text(u"站长工具：") +
                                              text(engine::failureText(FailureKind::NoPageRank))),
-             qPrintable(form->lpr->toolTip()));
+             qPrintable(form->lpr->reason()));
     QCOMPARE(form->lbalexa->toolTip(), QString());
 }
 

@@ -8,16 +8,17 @@
 # company the build was given (SITE_PRESENCE_COMPANY_NAME); with --signed-by, the installer, the
 # program and the uninstaller must carry signatures that CERT (PEM) vouches for; --screenshot
 # keeps a picture of the first page.
-# Wine exits 0 whatever a Windows program does, so every check looks at what the run left.
+# Wine exits 0 whatever a Windows program does, so every check looks at what the run left. Every
+# Wine call has a time limit, so that a crash dialog or a hung installer ends the test.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 
-# Nothing from the caller's session: no display, bus, locale or Wine settings.
-if [ -z "${INSTALLER_TEST_INNER:-}" ]; then
-    exec env -i PATH=/usr/local/bin:/usr/bin:/bin INSTALLER_TEST_INNER=1 \
-        "$root/tests/window/support/with-xvfb.sh" --wm openbox "$0" "$@"
+# In a Windows session of its own: a fresh prefix with crashes reported, on a private Xvfb under
+# openbox, nothing from the caller's session.
+if [ -z "${WINEPREFIX:-}" ]; then
+    exec "$here/wine-session.sh" "$0" "$@"
 fi
 
 publisher=
@@ -52,23 +53,11 @@ app_id=$(sed -nE 's/^set\(SITE_PRESENCE_APP_ID (.*)\)$/\1/p' "$root/cmake/Packag
 homepage=$(sed -nE 's/^set\(SITE_PRESENCE_HOMEPAGE (.*)\)$/\1/p' "$root/cmake/Package.cmake")
 page_title="$display_name 安装"
 
-work=$(mktemp -d -t installer-test.XXXXXX)
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export WINEPREFIX=$work/prefix WINEDEBUG=-all LANG=C.UTF-8
-# No menu entries, icons or file types in the (private) home from Wine's shell integration.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d"
-mkdir -p "$HOME"
+work=$WINE_SESSION_WORK
 installer_pid=
-cleanup() {
-    [ -n "$installer_pid" ] && kill "$installer_pid" 2>/dev/null
-    wineserver -k 2>/dev/null
-    wineserver -w 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 143' TERM INT
+trap '[ -n "$installer_pid" ] && kill "$installer_pid" 2>/dev/null' EXIT
 
-# check, finish and settle.
+# check, finish, settle and wine_within.
 # shellcheck source=wine_driver.sh
 source "$here/wine_driver.sh"
 
@@ -81,18 +70,15 @@ uninstall_key="HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\
 source "$here/prefix_snapshot.sh"
 snapshot() { prefix_snapshot; }
 
-# --- A fresh prefix, with crashes reported rather than held in Wine's debugger.
-wine wineboot -i >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 # The installer's pages ask for the Song face a Chinese Windows has, 宋体 (SimSun); here it is the
 # host's Song face. Wine's own fallback faces are no part of Debian's wine, so without this the
 # Chinese texts would show as boxes.
 for face in 宋体 SimSun; do
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "AR PL UMing CN" /f \
-        >/dev/null 2>&1
+    check "the Song face stands in for $face" \
+        wine_within 60 reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
+        /d "AR PL UMing CN" /f
 done
 settle
-check "a fresh Wine prefix was made" test -f "$WINEPREFIX/system.reg"
 [ "$failed" -eq 0 ] || finish
 
 check "the installer is named site-presence-setup-$version.exe" \
@@ -124,9 +110,13 @@ done
 # The program names the same publisher as the installer that installs it.
 check "the program's version resource: CompanyName \"$publisher\"" \
     test "$(resource_value "$exe" CompanyName)" = "$publisher"
+check "the program's version resource names its licence and the third-party notice" \
+    sh -c 'printf "%s" "$1" | grep -q "Expat licence. Qt under LGPL-3.*third-party-notices.txt"' \
+    sh "$(resource_value "$exe" LegalCopyright)"
 
 # --- Started by hand, the installer opens its Chinese first page; cancelling it changes nothing.
-wine "$installer" >/dev/null 2>&1 &
+# timeout itself in the background, so that killing it stops the installer too.
+timeout --kill-after=10 120 wine "$installer" >/dev/null 2>&1 &
 installer_pid=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$page_title\$" 2>/dev/null | head -n1)
 check "started without /S, a window \"$page_title\" appears" test -n "$window"
@@ -156,11 +146,16 @@ check "the cancelled installer installed nothing" test ! -e "$program_dir"
 
 # --- Silent install.
 snapshot | sort >"$work/before"
-wine "$installer" /S >/dev/null 2>&1
+check "/S ends with status 0 within 120 s" wine_within 120 "$installer" /S
 settle
 check "/S installs the program, the same file as the one built" cmp -s "$exe" "$program_dir/site-presence.exe"
 check "/S installs the uninstaller" test -s "$program_dir/uninstall.exe"
 check "/S installs the licence text" grep -q "^License: Expat" "$program_dir/copyright.txt"
+check "/S installs the third-party notice, the one built beside the program" \
+    cmp -s "$(dirname "$exe")/third-party-notices.txt" "$program_dir/third-party-notices.txt"
+check "the notice names Qt's licence and how to relink" \
+    sh -c 'grep -q "^  Licence: LGPL-3 or GPL-3" "$1" && grep -q "relinking with a modified Qt" "$1"' \
+    sh "$program_dir/third-party-notices.txt"
 check "one Start menu entry \"$display_name\"" test -s "$shortcut"
 check "the Start menu entry starts the installed program" \
     sh -c 'strings -el "$1" | grep -qiF "$2"' sh "$shortcut" "C:\\Program Files\\$product_name\\site-presence.exe"
@@ -177,14 +172,15 @@ if [ -n "$signer" ]; then
 fi
 
 # The key's values, read through Wine's own registry tool; its export is UTF-16.
-wine reg export "$uninstall_key" "C:\\uninstall-key.reg" /y >/dev/null 2>&1
+check "the installed programs' entry can be read" \
+    wine_within 60 reg export "$uninstall_key" "C:\\uninstall-key.reg" /y
 key_text=$(iconv -f UTF-16 -t UTF-8 "$drive_c/uninstall-key.reg" 2>/dev/null | tr -d '\r')
 rm -f "$drive_c/uninstall-key.reg"
 settle
 value() { printf '%s\n' "$key_text" | sed -n "s/^\"$1\"=//p"; }
 sz() { printf '"%s"' "$(printf '%s' "$1" | sed 's/\\/\\\\/g; s/"/\\"/g')"; }
 dword() { printf 'dword:%08x' "$1"; }
-size_kib=$(( ($(cat "$program_dir"/{site-presence.exe,uninstall.exe,copyright.txt} 2>/dev/null | wc -c) + 1023) / 1024 ))
+size_kib=$(( ($(cat "$program_dir"/{site-presence.exe,uninstall.exe,copyright.txt,third-party-notices.txt} 2>/dev/null | wc -c) + 1023) / 1024 ))
 install_dir="C:\\Program Files\\$product_name"
 for pair in "DisplayName=$(sz "$display_name")" "DisplayVersion=$(sz "$version")" \
             "Publisher=$(sz "$publisher")" "DisplayIcon=$(sz "$install_dir\\site-presence.exe")" \
@@ -204,7 +200,8 @@ fi
 
 # --- Silent uninstall. The uninstaller copies itself to the temporary folder, starts the copy
 # and returns at once; the copy does the work. wineserver -w waits for it.
-wine "$program_dir/uninstall.exe" /S >/dev/null 2>&1
+check "the uninstaller's /S returns with status 0 within 120 s" \
+    wine_within 120 "$program_dir/uninstall.exe" /S
 returned_with_copy_running=no
 for pid in $(pgrep -f '~nsu[^ ]*\.tmp'); do
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&

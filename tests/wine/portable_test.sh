@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The portable program under Wine, in a fresh prefix on a private Xvfb under openbox: a 64-bit
-# graphical Windows program that needs no DLL beyond Windows' own, copied alone into a folder of
-# its own (a Chinese name with a blank) and into a second one, shows its window from either, ends
-# with status 0 on "X", and leaves nothing behind: drive C and the registry hold afterwards what
-# they held before, but for the copied file.
+# graphical Windows program with its third-party notice beside it, that needs no DLL beyond
+# Windows' own, copied alone into a folder of its own (a Chinese name with a blank) and into a
+# second one, shows its window from either, ends with status 0 on "X", and leaves nothing behind:
+# drive C and the registry hold afterwards what they held before, but for the copied file.
 #   portable_test.sh EXE
 # Wine exits 0 (or 53, silently) when a program cannot start, so every check looks at effects.
 set -uo pipefail
@@ -22,6 +22,9 @@ source "$here/prefix_snapshot.sh"
 
 check "a 64-bit graphical Windows program" \
     sh -c 'file -b "$1" | grep -q "^PE32+ executable (GUI) x86-64"' sh "$exe"
+# Handed out with its licences: the third-party notice stands beside it.
+check "the third-party notice stands beside it, naming Qt's licence" \
+    grep -q "^  Licence: LGPL-3 or GPL-3" "$(dirname "$exe")/third-party-notices.txt"
 # Every DLL it imports is one of Windows' own: Wine has each of those in system32; a DLL of the
 # compiler's runtime, Qt or libcurl would be missing there.
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')

@@ -45,7 +45,7 @@ cleanup_program() {
 }
 trap cleanup_program EXIT
 
-wine "$installer" /S >/dev/null 2>&1
+check "the silent install ends with status 0 within 120 s" wine_within 120 "$installer" /S
 settle
 check "the installer installs site-presence.exe" test -s "$program_dir/site-presence.exe"
 [ "$failed" -eq 0 ] || finish
@@ -226,7 +226,8 @@ check "\"X\" ends the program at once (in ${ended} ms), with status 0 (status $s
 program_pid=
 settle
 
-wine "$program_dir/uninstall.exe" /S >/dev/null 2>&1
+check "the uninstaller's /S returns with status 0 within 120 s" \
+    wine_within 120 "$program_dir/uninstall.exe" /S
 settle
 check "the uninstaller removes the program" test ! -e "$program_dir"
 finish

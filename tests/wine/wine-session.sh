@@ -58,23 +58,25 @@ cleanup() {
     # Each step may find nothing to do; none may end the script before the last one.
     [ -z "$command_pid" ] || kill "$command_pid" 2>/dev/null || true
     wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
+    timeout 60 wineserver -w 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
 # Each program here waits for the server of the one before it to end first (see above).
-wine wineboot -i >/dev/null 2>&1 || { echo "$0: wineboot failed" >&2; exit 1; }
-wineserver -w
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 ||
+# Every Wine call has a time limit: a dialog that nobody answers ends the session, not CI.
+within() { timeout --kill-after=10 "$@"; }
+within 120 wine wineboot -i >/dev/null 2>&1 || { echo "$0: wineboot failed" >&2; exit 1; }
+within 120 wineserver -w || { echo "$0: wineboot's processes did not end" >&2; exit 1; }
+within 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 ||
     { echo "$0: the crash dialog could not be turned off" >&2; exit 1; }
 # Wine's own Tahoma, when Debian's fonts-wine is there, is found only in the prefix's Fonts
 # folder; the host's faces (the Song face for Chinese text, among them) Wine finds by itself.
 for font in /usr/share/wine/fonts/tahoma*.ttf; do
     [ -f "$font" ] && cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
 done
-wineserver -w
+within 120 wineserver -w || { echo "$0: Wine's processes did not end after the set-up" >&2; exit 1; }
 [ -f "$WINEPREFIX/system.reg" ] || { echo "$0: Wine made no prefix" >&2; exit 1; }
 grep -q '^"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" ||
     { echo "$0: Wine's crash dialog is still on" >&2; exit 1; }
@@ -86,7 +88,8 @@ if [ -n "$keep_server" ]; then
     # then stay with the server and keep the first program's standard output and error open: a
     # test started first would never reach the end of its output, as CTest reads it. Started
     # here by a program of their own, they hold nothing of the command's.
-    wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "$0: Wine's services did not start" >&2; exit 1; }
+    within 60 wine cmd /c exit </dev/null >/dev/null 2>&1 ||
+        { echo "$0: Wine's services did not start" >&2; exit 1; }
 fi
 
 "$@" <&0 &

@@ -20,8 +20,20 @@ finish() {
     exit
 }
 
-# Every Wine process of the prefix ended, the registry written out.
-settle() { wineserver -w; }
+# Every Wine process of the prefix ended, the registry written out; a failed check when they have
+# not ended within 120 s.
+settle() {
+    timeout --kill-after=10 120 wineserver -w ||
+        check "every Wine process of the prefix ended within 120 s" false
+}
+
+# wine_within SECONDS ARGUMENTS...: wine with the arguments, its output kept from the test's, and
+# stopped (status 124) when it has not ended within SECONDS.
+wine_within() {
+    local limit=$1
+    shift
+    timeout --kill-after=10 "$limit" wine "$@" >/dev/null 2>&1
+}
 
 # Prints the id of the visible window of the Windows program file named $1 (site-presence.exe)
 # once it is mapped; prints nothing after $2 tenths of a second (default 300). Wine names the

@@ -26,7 +26,14 @@ void ClickLabel::setDescription(const QString& description) {
 }
 
 void ClickLabel::setReason(const QString& reason) {
-    setToolTip(reason);
+    reason_ = reason;
+    // Qt guesses whether a tooltip is rich text; the reason's words come from elsewhere (the
+    // transfer library, a host's name), so it is made rich text that shows them as they are, on
+    // one line as a plain tooltip would.
+    setToolTip(reason.isEmpty()
+                   ? QString()
+                   : QStringLiteral("<p style='white-space:pre'>") + reason.toHtmlEscaped() +
+                         QStringLiteral("</p>"));
     // Read after what the label shows: "百度收录数。百度：服务器拒绝连接（...）".
     setAccessibleDescription(reason.isEmpty() ? description_
                                               : description_ + QChar(u'。') + reason);

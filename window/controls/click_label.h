@@ -18,8 +18,9 @@ class ClickLabel : public QLabel {
     // description, to which a reason is added.
     void setDescription(const QString& description);
     // Why the label is empty (or why it shows what it does), as its tooltip and after its
-    // description; an empty reason takes both away.
+    // description, always as plain text; an empty reason takes both away.
     void setReason(const QString& reason);
+    const QString& reason() const { return reason_; }
 
     // The label's clicks. It takes every mouse event over its box, so none reaches the window
     // beneath, with or without a handler for its clicks.
@@ -32,4 +33,5 @@ class ClickLabel : public QLabel {
   private:
     ClickTracker* const clicks_;
     QString description_;
+    QString reason_;
 };

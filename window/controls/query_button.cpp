@@ -3,10 +3,10 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-void QueryButton::setTakingPresses(bool taking) {
-    if (takingPresses_ == taking)
+void QueryButton::setDisabledLook(bool disabledLook) {
+    if (disabledLook_ == disabledLook)
         return;
-    takingPresses_ = taking;
+    disabledLook_ = disabledLook;
     // Painted now: the run that follows keeps the window thread busy with its results.
     repaint();
 }
@@ -15,7 +15,7 @@ void QueryButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    if (!takingPresses_) {
+    if (disabledLook_) {
         // The style's disabled look; the focus frame stays, as the focus does.
         option.state &= ~(QStyle::State_Enabled | QStyle::State_MouseOver);
         option.palette.setCurrentColorGroup(QPalette::Disabled);

@@ -11,14 +11,14 @@ class QueryButton : public QPushButton {
   public:
     using QPushButton::QPushButton;
 
-    // Drawn as the style draws a disabled button while false; the presses themselves are held
-    // back and dropped by the window.
-    void setTakingPresses(bool taking);
-    bool takingPresses() const { return takingPresses_; }
+    // Drawn as the style draws a disabled button while true; that is all it does. The button
+    // stays enabled: the presses themselves are held back and dropped by the window.
+    void setDisabledLook(bool disabledLook);
+    bool hasDisabledLook() const { return disabledLook_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    bool takingPresses_ = true;
+    bool disabledLook_ = false;
 };

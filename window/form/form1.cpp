@@ -127,7 +127,7 @@ void Form1::Command1_Click() {
 void Form1::showRunStarting() {
     for (int label = 0; label < engine::kLabelCount; ++label)
         resultLabel(static_cast<engine::Label>(label))->setReason(QString());
-    Command1->setTakingPresses(false);
+    Command1->setDisabledLook(true);
 }
 
 void Form1::showProgress(int row) {
@@ -136,7 +136,7 @@ void Form1::showProgress(int row) {
 }
 
 void Form1::showRunEnded() {
-    Command1->setTakingPresses(true);
+    Command1->setDisabledLook(false);
     // Screen readers are told of the change, as of each step's (Qt sends the event): the button
     // is back as it was before the run.
     Command1->setAccessibleDescription(QString());

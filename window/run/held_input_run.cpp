@@ -121,6 +121,14 @@ void InputHold::stopHolding() {
 }
 
 bool InputHold::eventFilter(QObject* watched, QEvent* event) {
+    if (holding_ && event->type() == QEvent::InputMethod) {
+        // An input method's text goes straight to the focus object, not through its window:
+        // held there, in its place among the keys.
+        std::shared_ptr<QEvent> copy(event->clone());
+        held_.push_back({watched, event->type(),
+                         [copy] { return std::unique_ptr<QEvent>(copy->clone()); }});
+        return true;
+    }
     if (!holding_ || !watched->isWindowType())
         return false;
     auto* window = static_cast<QWindow*>(watched);
@@ -131,7 +139,7 @@ bool InputHold::eventFilter(QObject* watched, QEvent* event) {
         return false;
     // Qt hands a widget the double click in place of the press that began it.
     if (event->type() == QEvent::MouseButtonDblClick && !held_.empty() &&
-        held_.back().window == window && held_.back().type == QEvent::MouseButtonPress)
+        held_.back().target == window && held_.back().type == QEvent::MouseButtonPress)
         held_.pop_back();
     held_.push_back({window, event->type(), std::move(make)});
     return true;
@@ -142,10 +150,10 @@ void InputHold::release() {
     std::vector<Held> held = std::move(held_);
     held_.clear();
     for (const Held& input : held) {
-        if (input.window.isNull())
+        if (input.target.isNull())
             continue;
         const std::unique_ptr<QEvent> event = input.make();
-        QCoreApplication::sendEvent(input.window, event.get());
+        QCoreApplication::sendEvent(input.target, event.get());
     }
 }
 

@@ -15,7 +15,8 @@
 class QWindow;
 
 // Holds back the user input (mouse, wheel, keys, the pointer entering and leaving) on its way to
-// the application's windows for as long as it lives, except the events `letThrough` picks.
+// the application's windows, and an input method's text on its way to the focus object, for as
+// long as it lives, except the window events `letThrough` picks.
 class InputHold : public QObject {
   public:
     using Filter = std::function<bool(QWindow* window, const QEvent& event)>;
@@ -32,7 +33,7 @@ class InputHold : public QObject {
 
   private:
     struct Held {
-        QPointer<QWindow> window;
+        QPointer<QObject> target;  // the window, or for an input method's text the focus object
         QEvent::Type type;
         std::function<std::unique_ptr<QEvent>()> make;  // the event made anew
     };

@@ -78,6 +78,10 @@ std::string EnginePage::body(std::string_view value, std::string_view domain,
     return charset == "gbk" ? utf8ToGbk(text) : text;
 }
 
+EnginePage todaysPage(const std::string& file) {
+    return EnginePage{readFile(kPagesFolder / file), "utf-8"};
+}
+
 const EnginePage& enginePage(int row) {
     static const std::array<EnginePage, engine::kRowCount> pages = readPages();
     if (row < 1 || row > engine::kRowCount) {

@@ -22,6 +22,11 @@ struct EnginePage {
 // malformed file throws std::runtime_error.
 const EnginePage& enginePage(int row);
 
+// A page of the folder by its file name, sent in UTF-8 as today's engines send every page: the
+// pages of today's forms, walls and "nothing found" answers, which no row answers with unless a
+// test says so. A missing file throws std::runtime_error.
+EnginePage todaysPage(const std::string& file);
+
 // UTF-8 text as GBK bytes, by the platform's own converter: ICU's on Debian (gbk_icu.cpp),
 // Windows' code page 936 on Windows (gbk_windows.cpp). Throws std::runtime_error for text that
 // GBK cannot hold.

@@ -67,7 +67,7 @@ void FakeSearchEngines::serve(Role role, int socket) {
         return;
     }
     const std::string wireDomain = target.substr(engine::queryRow(row).prefix.size());
-    const EnginePage& page = enginePage(row);
+    EnginePage page = enginePage(row);
     std::string value;
     std::string tagText;
     Fault fault;
@@ -80,6 +80,9 @@ void FakeSearchEngines::serve(Role role, int socket) {
                                                     : tagText + "," + std::to_string(100 + row);
         fault = faults_[static_cast<std::size_t>(row - 1)];
         location = redirects_[static_cast<std::size_t>(row - 1)];
+        if (const auto& own = pages_[static_cast<std::size_t>(row - 1)]) {
+            page = *own;
+        }
     }
     if (fault == Fault::EmptyValue) {
         value.clear();
@@ -122,6 +125,12 @@ void FakeSearchEngines::setFault(int row, Fault fault) {
 void FakeSearchEngines::setRedirect(int row, const std::string& location) {
     const std::lock_guard lock(mutex_);
     redirects_.at(static_cast<std::size_t>(row - 1)) = location;
+}
+
+void FakeSearchEngines::setPage(int row, const std::string& file) {
+    EnginePage page = todaysPage(file);
+    const std::lock_guard lock(mutex_);
+    pages_.at(static_cast<std::size_t>(row - 1)) = std::move(page);
 }
 
 void FakeSearchEngines::forgetEarlierRuns() {

@@ -11,11 +11,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/fetch.h"
 #include "engine/query.h"
 #include "engine/settings.h"
+#include "tests/engine/support/engine_pages.h"
 #include "tests/engine/support/http_answers.h"
 #include "tests/engine/support/local_server.h"
 
@@ -49,6 +51,9 @@ class FakeSearchEngines {
     void setFault(int row, Fault fault);
     // Where row `row`'s Fault::Redirect sends the client (a whole URL).
     void setRedirect(int row, const std::string& location);
+    // Answers row `row` from now on with the page `file` of the engine pages' folder, in UTF-8
+    // (todaysPage), its placeholders filled as the row's own page's are.
+    void setPage(int row, const std::string& file);
 
     // Drops the log and the tags, so that runs of a long test leave nothing behind here (the
     // faults and the PageRank text stay as set).
@@ -73,6 +78,7 @@ class FakeSearchEngines {
     std::string pageRankText_;
     std::array<Fault, engine::kRowCount> faults_{};
     std::array<std::string, engine::kRowCount> redirects_{};
+    std::array<std::optional<EnginePage>, engine::kRowCount> pages_{};
     std::map<engine::Role, std::unique_ptr<RawSocketServer>> servers_;
     std::map<engine::Role, std::unique_ptr<RefusingPort>> refusing_;
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 #include "tests/engine/support/engine_pages.h"
 #include "tests/engine/support/query_routing.h"
@@ -28,6 +29,36 @@ std::string inCodePage936(const std::u16string& text) {
 
 // Where a broken row's first request is sent: a page that sends its client back to itself.
 constexpr const char* kEndlessRedirect = "/redirect-to-itself";
+
+// How today's engines answer the rows of a role: the address of their verification wall, their
+// "nothing found" page, and their pages of today's count line for the rows of indexed pages and
+// of links (files of tests/data/engine_pages).
+struct TodaysAnswers {
+    engine::Role role;
+    const char* wall;
+    const char* nothingFound;
+    const char* indexedPagesForm;
+    const char* backlinksForm;
+};
+constexpr TodaysAnswers kTodaysAnswers[] = {
+    {engine::Role::Baidu,
+     "http://wappass.baidu.com/static/captcha/tuxing.html?ak=c27bbc89afca0463650ac9bde68ebe06",
+     "baidu_nothing_found.html", "baidu_site_pages.html", "baidu_found_about.html"},
+    {engine::Role::GoogleHk, "http://www.google.com/sorry/index?continue=http://www.google.com.hk/",
+     "google_nothing_found.html", "google_about.html", "google_about.html"},
+    {engine::Role::GoogleCn, "http://www.google.com/sorry/index?continue=http://www.google.cn/",
+     "google_nothing_found.html", "google_simplified.html", "google_simplified.html"},
+    {engine::Role::Sogou, "http://www.sogou.com/antispider/?from=%2Fweb",
+     "sogou_nothing_found.html", "sogou_found.html", "sogou_found.html"},
+};
+
+const TodaysAnswers* todaysAnswersOf(int row) {
+    for (const TodaysAnswers& answers : kTodaysAnswers) {
+        if (answers.role == engine::queryRow(row).role)
+            return &answers;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -92,12 +123,37 @@ void FixtureSite::answer(const std::string& target, httplib::Response& response)
         response.set_redirect(kEndlessRedirect);
         return;
     }
+    if (breakage == Breakage::Wall) {
+        response.set_redirect(todaysAnswersOf(test_support::rowOfTarget(target))->wall);
+        return;
+    }
+    if (breakage == Breakage::NothingFound || breakage == Breakage::TodaysForm) {
+        response.set_content(todaysPageFor(target, *breakage), "text/html; charset=utf-8");
+        return;
+    }
     response.set_content(pageFor(target, breakage != Breakage::NoMarkers), "text/html");
 }
 
 void FixtureSite::breakNextRequest(int row, Breakage how) {
+    if (how != Breakage::RedirectLoop && how != Breakage::NoMarkers && !todaysAnswersOf(row))
+        throw std::invalid_argument("today's answers are known for Baidu, Google and Sogou only");
     const std::lock_guard lock(mutex_);
     breakages_[row] = how;
+}
+
+std::string FixtureSite::todaysPageFor(const std::string& target, Breakage how) {
+    const int number = test_support::rowOfTarget(target);
+    waitIfHeld(number);
+    const engine::QueryRow& row = engine::queryRow(number);
+    const TodaysAnswers& answers = *todaysAnswersOf(number);
+    const char* file = how == Breakage::NothingFound              ? answers.nothingFound
+                       : row.group == engine::Group::IndexedPages ? answers.indexedPagesForm
+                                                                  : answers.backlinksForm;
+    const auto value = values_.find(row.label);
+    const std::string domain = target.substr(row.prefix.size());
+    return test_support::todaysPage(file).body(
+        value == values_.end() ? "" : QString::fromStdU16String(value->second).toStdString(),
+        domain, "12");
 }
 
 std::string FixtureSite::pageFor(const std::string& target, bool withMarkers) {

@@ -2,10 +2,14 @@
 // program reaches them as its HTTP proxy (libcurl's http_proxy variable), so its requests for the
 // engines' own hosts arrive here and none leaves the machine, and no name is looked up.
 //   stand_in_engines <log file> answer [<row>:<milliseconds>] [loop:<row>] [bare:<row>]
+//                    [wall:<row>] [nothing:<row>] [today:<row>]
 //       answers every row with a page holding its markers around a value
 //       (distinctResultValues); the first request for the given row waits that long before it is
 //       answered (20 s at most); the first request for a loop row is redirected without end,
-//       and the first for a bare row gets a page without its markers
+//       and the first for a bare row gets a page without its markers; the first for a wall,
+//       nothing or today row (of Baidu, Google or Sogou) is answered as today's engine does: with
+//       a redirect to its verification page, its "nothing found" page, or its page of today's
+//       form holding the row's value
 //   stand_in_engines <log file> silent
 //       accepts connections and never answers
 // Prints "127.0.0.1:<port>" on its first line. Every request target (answer) or connection
@@ -16,6 +20,7 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,7 +40,7 @@ void requestStop(int) {
 
 int usage() {
     std::cerr << "usage: stand_in_engines <log file> answer [<row>:<milliseconds>] [loop:<row>] "
-                 "[bare:<row>]\n"
+                 "[bare:<row>] [wall:<row>] [nothing:<row>] [today:<row>]\n"
                  "       stand_in_engines <log file> silent\n";
     return 2;
 }
@@ -86,12 +91,14 @@ int main(int argc, char* argv[]) {
             return usage();
         const std::string before = option.substr(0, colon);
         const int number = std::stoi(option.substr(colon + 1));
-        if (before == "loop") {
-            site.breakNextRequest(number, window_test::FixtureSite::Breakage::RedirectLoop);
-            continue;
-        }
-        if (before == "bare") {
-            site.breakNextRequest(number, window_test::FixtureSite::Breakage::NoMarkers);
+        using Breakage = window_test::FixtureSite::Breakage;
+        const std::map<std::string, Breakage> breakages{
+            {"loop", Breakage::RedirectLoop}, {"bare", Breakage::NoMarkers},
+            {"wall", Breakage::Wall},         {"nothing", Breakage::NothingFound},
+            {"today", Breakage::TodaysForm},
+        };
+        if (const auto breakage = breakages.find(before); breakage != breakages.end()) {
+            site.breakNextRequest(number, breakage->second);
             continue;
         }
         if (slowRow.joinable())

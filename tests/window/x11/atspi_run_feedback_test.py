@@ -8,7 +8,12 @@ other label's description is what it shows alone. A good run clears both. With
 SITE_PRESENCE_SCREENSHOT_DIR set, a screenshot of the tooltip over the empty Sogou count is saved
 there (tooltip.png).
 
-Usage: atspi_run_feedback_test.py <site-presence> <stand_in_engines>
+With --todays-engines it runs once against stand-ins that answer as today's engines do: Baidu
+redirects to its verification page, Sogou finds nothing and Google gives its count in today's
+form. Baidu's labels (and its snapshot line) then read the verification reason, Sogou's the
+"nothing found" one, both empty, and Google's show their counts without a reason.
+
+Usage: atspi_run_feedback_test.py <site-presence> <stand_in_engines> [--todays-engines]
 Needs an X display and a D-Bus session bus whose accessibility bus starts on demand.
 """
 
@@ -35,6 +40,11 @@ BROKEN = "谷歌收录数"   # row 2: redirected without end
 BARE = "搜狗收录数"     # row 4: a page without its markers
 LOOP_TEXT = "谷歌香港：页面跳转次数过多（循环跳转）"
 NO_MARKER_TEXT = "搜狗：页面中没有结果的起始标记"
+# Today's engines: the labels and the reason each reads, or the count it shows.
+WALLED = {"百度收录数": "百度：要求先通过人机验证", "百度反链数": "百度：要求先通过人机验证",
+          "百度快照": "百度：要求先通过人机验证"}
+FOUND_NOTHING = {"搜狗收录数": "搜狗：回答没有找到相关网页", "搜狗反链数": "搜狗：回答没有找到相关网页"}
+TODAYS_COUNTS = {"谷歌收录数": "2,222", "谷歌反链数": "777"}
 
 
 def centre(accessible):
@@ -71,18 +81,70 @@ def reasons(labels):
             for shows, label in labels.items() if label.get_description() != shows}
 
 
-def main():
-    program, engines = sys.argv[1:3]
-    work = tempfile.mkdtemp()
-    log = os.path.join(work, "requests.txt")
-    stand_in = subprocess.Popen([engines, log, "answer", "3:2500", "loop:2", "bare:4"],
-                                stdout=subprocess.PIPE, text=True)
+def start_stand_in(engines, *answers):
+    """The stand-in engines answering as `answers` say, made the proxy of every program started
+    from here on."""
+    log = os.path.join(tempfile.mkdtemp(), "requests.txt")
+    stand_in = subprocess.Popen([engines, log, "answer", *answers], stdout=subprocess.PIPE,
+                                text=True)
     host = stand_in.stdout.readline().strip()
     if not host:
         fail("the stand-in engines did not start")
     os.environ["http_proxy"] = "http://" + host
     for name in ("no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY", "https_proxy", "HTTPS_PROXY"):
         os.environ.pop(name, None)
+    return stand_in
+
+
+def start_program(program):
+    """The program with "example.com" typed, so that Baidu's page holds the snapshot line's
+    marker; its query button and its result labels."""
+    shown = Program(program, os.environ["PATH"])
+    command1 = shown.control("push button", name="查询")
+    text1 = shown.control("text", name="输入网址：http://")
+    if not text1.get_editable_text_iface().set_text_contents("example.com"):
+        fail("Text1 took no text")
+    labels = result_labels(shown)
+    if reasons(labels):
+        fail(f"reasons before any run: {reasons(labels)}")
+    return shown, command1, labels
+
+
+def todays_engines(program, engines):
+    stand_in = start_stand_in(engines, "wall:1", "wall:6", "nothing:4", "nothing:9", "today:2",
+                              "today:7")
+    shown = None
+    try:
+        shown, command1, labels = start_program(program)
+        click(command1)
+        expected = {**WALLED, **FOUND_NOTHING}
+        found = wait_until(lambda: reasons(labels) if len(reasons(labels)) == len(expected)
+                           else None, f"reasons after the run: {reasons(labels)}")
+        for shows, text in expected.items():
+            if not found.get(shows, "").startswith(text):
+                fail(f"{shows} reads {found.get(shows)!r}, expected {text}...")
+            if labels[shows].get_name() != "":
+                fail(f"{shows} shows {labels[shows].get_name()!r}, expected nothing")
+        for shows, count in TODAYS_COUNTS.items():
+            if labels[shows].get_name() != count:
+                fail(f"{shows} shows {labels[shows].get_name()!r}, expected {count}")
+        if shown.process.poll() is not None:
+            fail("the program ended")
+        print(f"reasons of today's engines: {found}")
+    finally:
+        if shown:
+            shown.stop()
+        stand_in.terminate()
+        stand_in.wait(timeout=10)
+    print("PASS")
+
+
+def main():
+    program, engines = sys.argv[1:3]
+    if sys.argv[3:] == ["--todays-engines"]:
+        todays_engines(program, engines)
+        return
+    stand_in = start_stand_in(engines, "3:2500", "loop:2", "bare:4")
 
     # The events that told of a change of the button's description. They carry no value; a
     # screen reader reads the description anew on each.
@@ -95,17 +157,8 @@ def main():
     listener = Atspi.EventListener.new(on_description)
     listener.register("object:property-change:accessible-description")
 
-    shown = Program(program, os.environ["PATH"])
+    shown, command1, labels = start_program(program)
     try:
-        command1 = shown.control("push button", name="查询")
-        # A domain, so that Baidu's page holds the snapshot line's marker.
-        text1 = shown.control("text", name="输入网址：http://")
-        if not text1.get_editable_text_iface().set_text_contents("example.com"):
-            fail("Text1 took no text")
-        labels = result_labels(shown)
-        if reasons(labels):
-            fail(f"reasons before any run: {reasons(labels)}")
-
         # The first run: row 3 is slow, row 2 breaks, row 4's page has no marker.
         click(command1)
         wait_until(lambda: command1.get_description() == "正在查询 3/12",

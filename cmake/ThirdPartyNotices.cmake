@@ -1,0 +1,139 @@
+# The Windows program's third-party notice: what it holds besides the project's own code
+# (packaging/third-party-components.txt), the project's own licence (packaging/copyright.in as
+# configured), where the complete source and the build scripts are and how to relink with a
+# modified Qt, then each component's copyright file as Debian ships it and the licence texts those
+# files refer to (/usr/share/common-licenses).
+#   site_presence_write_third_party_notices(OUTPUT file NAME product-name)
+#   site_presence_licence_summary(variable): the project's licence and Qt's in one line, for the
+#   version information.
+include_guard(GLOBAL)
+
+# The components of the list: for each, its three fields joined by "|" in a CMake list.
+function(_site_presence_third_party_components out)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/third-party-components.txt lines ENCODING UTF-8)
+    set(components)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^#" OR line MATCHES "^[ \t]*$")
+            continue()
+        endif()
+        if(NOT line MATCHES "^([^|;]+)\\|([^|;]+)\\|([^|;]+)$")
+            message(FATAL_ERROR "packaging/third-party-components.txt: not three fields without "
+                                "a semicolon: ${line}")
+        endif()
+        foreach(field 1 2 3)
+            string(STRIP "${CMAKE_MATCH_${field}}" part_${field})
+        endforeach()
+        list(APPEND components "${part_1}|${part_2}|${part_3}")
+    endforeach()
+    set(${out} "${components}" PARENT_SCOPE)
+endfunction()
+
+# The project's own copyright and licence: the stanza "Files: *" of packaging/copyright.in.
+function(_site_presence_own_licence copyright_out licence_out)
+    file(READ ${PROJECT_SOURCE_DIR}/packaging/copyright.in own)
+    string(CONFIGURE "${own}" own @ONLY)
+    if(NOT own MATCHES "\nFiles: \\*\nCopyright: ([^\n]+)\nLicense: ([^\n]+)")
+        message(FATAL_ERROR "packaging/copyright.in has no stanza for Files: *")
+    endif()
+    set(${copyright_out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    set(${licence_out} "${CMAKE_MATCH_2}" PARENT_SCOPE)
+endfunction()
+
+function(site_presence_licence_summary out)
+    _site_presence_own_licence(own_copyright own_licence)
+    set(${out} "Copyright ${own_copyright}; ${own_licence} licence. Qt under LGPL-3 and other \
+components under their own licences: see third-party-notices.txt" PARENT_SCOPE)
+endfunction()
+
+function(site_presence_write_third_party_notices)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "OUTPUT;NAME" "")
+    _site_presence_third_party_components(components)
+    _site_presence_own_licence(own_copyright own_licence)
+
+    set(list_text "")
+    set(files_text "")
+    set(referred LGPL-3 GPL-3)  # Qt's, named in the relinking section
+    set(depends ${PROJECT_SOURCE_DIR}/packaging/third-party-components.txt)
+    foreach(component IN LISTS components)
+        string(REPLACE "|" ";" fields "${component}")
+        list(GET fields 0 name)
+        list(GET fields 1 package)
+        list(GET fields 2 licence)
+        set(copyright /usr/share/doc/${package}/copyright)
+        execute_process(COMMAND dpkg-query -W "-f=\${source:Package} \${Version}" ${package}
+                        OUTPUT_VARIABLE source RESULT_VARIABLE status ERROR_QUIET)
+        if(NOT status EQUAL 0 OR NOT EXISTS ${copyright})
+            message(FATAL_ERROR "The third-party notice needs the Debian package ${package} "
+                                "installed, for its copyright file (${name})")
+        endif()
+        string(APPEND list_text "- ${name}\n  Licence: ${licence}\n  Source: Debian's ${source}\n")
+        file(READ ${copyright} text)
+        string(APPEND files_text "\n\n======== ${name}\n"
+                                 "From the copyright file of Debian's ${source}:\n\n${text}")
+        string(REGEX MATCHALL "/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]" found
+               "${text}")
+        foreach(path IN LISTS found)
+            # "GPL" is a link to the latest version's text: that version, once.
+            get_filename_component(path ${path} REALPATH)
+            get_filename_component(licence_name ${path} NAME)
+            list(APPEND referred ${licence_name})
+        endforeach()
+        list(APPEND depends ${copyright})
+    endforeach()
+    list(REMOVE_DUPLICATES referred)
+    list(SORT referred)
+
+    set(licences_text "")
+    foreach(licence_name IN LISTS referred)
+        set(path /usr/share/common-licenses/${licence_name})
+        if(NOT EXISTS ${path})
+            message(FATAL_ERROR "A copyright file refers to ${path}, which is not there")
+        endif()
+        file(READ ${path} text)
+        string(APPEND licences_text "\n\n======== ${licence_name}\n"
+                                    "(/usr/share/common-licenses/${licence_name})\n\n${text}")
+        list(APPEND depends ${path})
+    endforeach()
+    list(JOIN referred ", " referred_names)
+
+    file(WRITE ${arg_OUTPUT}
+"${arg_NAME} ${PROJECT_VERSION} for Windows: licences and third-party notices
+===============================================================================
+
+The program's own code:
+  Copyright ${own_copyright}
+  Licence: ${own_licence}
+Its copyright file, copyright.txt beside this file, gives the licence's text, and that of the
+Unicode data the program holds.
+
+The program also holds the components below, linked into site-presence.exe statically or, for
+the certificate data, embedded in it. Each is under its own licence. The copyright file of each,
+as Debian ships it with the source the program was built from, follows the next section; after
+them stand the texts of the licences those files refer to:
+  ${referred_names}.
+
+${list_text}
+Complete source, build scripts and relinking with a modified Qt
+----------------------------------------------------------------
+
+The complete source of this program, together with the scripts that build it and its libraries,
+is published at ${SITE_PRESENCE_HOMEPAGE} (release ${PROJECT_VERSION}). The libraries are built
+from the Debian source packages named above, at the versions given: `apt-get source PACKAGE=VERSION`,
+or https://snapshot.debian.org/.
+
+Qt is under the GNU Lesser General Public License version 3 (LGPL-3). As its section 4 provides,
+you may change Qt and use the program with your changed Qt: build the Windows libraries with your
+Qt source in place of Debian's (scripts/windows-toolchain.sh, which configures Qt for a static
+build), then build the program against them with scripts/build-windows.sh. The program is then
+linked anew with your Qt; nothing of the program's own source needs changing, and its licence
+(${own_licence}) lets you build, change and share it. The other components may be replaced the
+same way.
+
+The components come with no warranty, as their licences below say.
+${files_text}
+
+===============================================================================
+Licence texts referred to above
+${licences_text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${depends})
+endfunction()
