@@ -2,8 +2,10 @@
 // user beside it (the user's and the machine's Root stores, with what group policy and the
 // enterprise add, a company's own root among them), less every certificate in the Disallowed
 // stores. Read once per run, at the first https exchange.
+// winsock2.h (which libcurl's header brings) before windows.h, which would bring the old
+// winsock.h; wincrypt.h after windows.h, which it needs.
+#include <winsock2.h>
 #include <windows.h>
-// wincrypt.h needs windows.h first.
 #include <wincrypt.h>
 
 #include <set>
