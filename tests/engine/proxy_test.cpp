@@ -1,6 +1,6 @@
 // Fetching on the routes a proxy look-up names, against real proxies on 127.0.0.1: the look-up's
-// answers and failures, a redirection to another server, the variables that come first, a proxy
-// that wants a sign-in, and a whole run through a proxy.
+// answers and failures, a redirection to another server, a proxy's answers to a tunnel, the
+// variables that come first, a proxy that wants a sign-in, and a whole run through a proxy.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -243,6 +243,45 @@ TEST_F(ProxyRoutes, AProxyThatBreaksTheRequestOffHasItsOwnReason) {
     EXPECT_NE(outcome.detail.find("proxy " + breaking.host()), std::string::npos)
         << outcome.detail;
 }
+
+// An https URL goes through a proxy as a tunnel (CONNECT); the proxy's answer to that is its own.
+struct TunnelCase {
+    const char* name;
+    std::string answer;  // the proxy's whole answer to CONNECT
+    FailureKind kind;
+    friend void PrintTo(const TunnelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const TunnelCase kTunnelCases[] = {
+    {"sign_in_wanted",
+     "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"office\"\r\n"
+     "Content-Length: 0\r\n\r\n",
+     FailureKind::ProxySignInFailed},
+    {"refused", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", FailureKind::ProxyRefused},
+    {"server_unreachable", "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n",
+     FailureKind::ProxyRefused},
+};
+
+class ProxyTunnels : public NoProxyVariables, public testing::WithParamInterface<TunnelCase> {};
+
+TEST_P(ProxyTunnels, TheProxysAnswerToATunnelIsItsReason) {
+    const TunnelCase& c = GetParam();
+    RequestLog asked;
+    RawSocketServer proxy([&](int socket) {
+        const std::string head = readRequestHead(socket);
+        asked.add(head.substr(0, head.find("\r\n")));
+        writeAll(socket, c.answer);
+    });
+    const Outcome outcome = fetch(answering({{"http", "127.0.0.1", proxy.port()}}),
+                                  "https://engine.example:8443/page");
+    EXPECT_FALSE(outcome.page);
+    EXPECT_EQ(outcome.kind, c.kind) << outcome.detail;
+    EXPECT_NE(outcome.detail.find("proxy " + proxy.host()), std::string::npos) << outcome.detail;
+    EXPECT_EQ(asked.entries(), std::vector<std::string>{"CONNECT engine.example:8443 HTTP/1.1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunnels, ProxyTunnels, testing::ValuesIn(kTunnelCases),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- the variables come first -----------------------------------------------------------------
 
