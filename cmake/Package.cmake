@@ -27,9 +27,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SITE_PRESENCE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SITE_PRESENCE_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
-# Qt 6 comes from dpkg-shlibdeps; libcurl, opened only at the first request, is not linked and
-# so is named here; the Song-style face is for the Chinese text; every link opens through
-# xdg-open.
+# Qt 6 comes from dpkg-shlibdeps; libcurl, opened only at the first request, and libproxy, opened
+# at the first proxy query, are not linked and so are named here; the Song-style face is for the
+# Chinese text; every link opens through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.87.0), fonts-arphic-uming")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.87.0), libproxy1v5, fonts-arphic-uming")
+# libproxy reads GNOME's proxy settings through its GSettings plugin and runs an automatic
+# configuration script through its WebKit one.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "xdg-utils, libproxy1-plugin-gsettings, libproxy1-plugin-webkit")

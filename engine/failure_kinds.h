@@ -21,6 +21,10 @@ enum class FailureKind {
     RedirectNotAllowed,     // a redirect to a scheme other than http or https
     RedirectLoop,           // too many redirects, or a redirect back to itself
     CertificateNotTrusted,  // the server's certificate failed verification
+    ProxyUnreachable,       // no proxy the system names for the URL could be reached
+    ProxyRefused,           // the proxy refused the request or broke it off
+    ProxySignInFailed,      // the proxy wants a sign-in that the user's own could not give
+    ProxyLookupFailed,      // the proxy look-up (its configuration script) failed or took too long
     FetchFailed,            // any other failure of the fetch
     // The page came, but gave no value.
     EmptyPage,              // its body was empty

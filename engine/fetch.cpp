@@ -22,7 +22,17 @@ FetchedPage fetchPage(const std::string& url, std::stop_token stop) {
 
 FetchedPage fetchPageWithin(const std::string& url, const HttpLimits& limits,
                             std::stop_token stop) {
-    HttpRequest request(limits);
+    return fetchPageThroughWithin({}, url, limits, std::move(stop));
+}
+
+FetchedPage fetchPageThrough(const ProxyLookup& proxies, const std::string& url,
+                             std::stop_token stop) {
+    return fetchPageThroughWithin(proxies, url, HttpLimits{}, std::move(stop));
+}
+
+FetchedPage fetchPageThroughWithin(const ProxyLookup& proxies, const std::string& url,
+                                   const HttpLimits& limits, std::stop_token stop) {
+    HttpRequest request(limits, proxies);
     request.open("GET", url, false);
     request.send(std::move(stop));
     // The body decoded with decodeCp936 and stripped with strStrip, done in one pass: the same

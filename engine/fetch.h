@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/failure_kinds.h"
+#include "engine/proxy.h"
 
 namespace engine {
 
@@ -59,5 +60,15 @@ std::u16string getdataWithin(const std::string& url, const HttpLimits& limits,
 FetchedPage fetchPage(const std::string& url, std::stop_token stop = {});
 FetchedPage fetchPageWithin(const std::string& url, const HttpLimits& limits,
                             std::stop_token stop = {});
+
+// fetchPage on the routes `proxies` names for each URL and each redirection to another server
+// (proxy.h); the proxy variables (http_proxy, https_proxy, all_proxy, no_proxy, in either case)
+// still come first where they are set. A proxy that cannot be reached, refuses the request, wants
+// a sign-in the user's own cannot give, or a look-up that fails or takes longer than the connect
+// limit, is a FetchError of its own kind.
+FetchedPage fetchPageThrough(const ProxyLookup& proxies, const std::string& url,
+                             std::stop_token stop = {});
+FetchedPage fetchPageThroughWithin(const ProxyLookup& proxies, const std::string& url,
+                                   const HttpLimits& limits, std::stop_token stop = {});
 
 }  // namespace engine

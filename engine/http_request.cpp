@@ -2,11 +2,16 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/fetch.h"
 #include "engine/internal/libcurl.h"
@@ -34,6 +39,17 @@ void initialiseCurlOnce() {
 
 // The result libcurl gives a transfer that its caller ended; a stopped transfer reports it too.
 constexpr CURLcode kStopped = CURLE_ABORTED_BY_CALLBACK;
+
+constexpr int kMaxRedirects = 10;
+
+// The scheme, host and port a URL names: a redirection to another one asks for its route anew.
+std::string serverOf(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) {
+        return url;
+    }
+    return url.substr(0, url.find_first_of("/?#", scheme + 3));
+}
 
 // One easy handle driven through a multi handle of its own, so that its waits for the network can
 // be woken from another thread. The multi handle holds nothing else and goes with the transfer,
@@ -98,7 +114,8 @@ void HttpRequest::EasyHandleDeleter::operator()(void* handle) const {
     libcurl().easy_cleanup(static_cast<CURL*>(handle));
 }
 
-HttpRequest::HttpRequest(HttpLimits limits) : limits_(limits) {
+HttpRequest::HttpRequest(HttpLimits limits, ProxyLookup proxies)
+    : limits_(limits), proxies_(std::move(proxies)) {
     initialiseCurlOnce();
     handle_.reset(libcurl().easy_init());
     if (!handle_) {
@@ -116,20 +133,17 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     if (!encodedUrl) {
         throw FetchError("URL holds a control character; it is not sent");
     }
+    url_ = *encodedUrl;
     CURL* handle = handle_.get();
-    setOption(handle, CURLOPT_URL, encodedUrl->c_str());
     setOption(handle, CURLOPT_HTTPGET, 1L);
+    // Redirections are followed here rather than by libcurl, so that each hop has its own route.
     setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    setOption(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    setOption(handle, CURLOPT_MAXREDIRS, 10L);
-    setOption(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     setOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     setOption(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     setTrustedCertificates(handle);
     setOption(handle, CURLOPT_ACCEPT_ENCODING, "");  // every encoding libcurl can undo
     setOption(handle, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
     setOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectTimeout.count()));
-    setOption(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalTimeout.count()));
     // Timeouts by signal would not be safe off the main thread.
     setOption(handle, CURLOPT_NOSIGNAL, 1L);
     setOption(handle, CURLOPT_ERRORBUFFER, errorText_.data());
@@ -147,72 +161,181 @@ void HttpRequest::send(std::stop_token stop) {
         throw std::logic_error("HttpRequest::send before open");
     }
     body_.clear();
-    visited_.clear();
     redirects_.clear();
     status_ = 0;
-    bodyTooLarge_ = false;
-    bodyFailure_ = nullptr;
-    headerFailure_ = nullptr;
-    requestsSent_ = 0;
-    errorText_[0] = '\0';
-    const CURLcode result = StoppableTransfer(handle_.get()).run(stop);
-    // A redirection whose target gave no answer is still the last URL the handle was at.
-    noteCurrentUrl();
-    if (!visited_.empty()) {
-        redirects_.assign(visited_.begin() + 1, visited_.end());
-    }
-    if (result == CURLE_OK) {
-        long status = 0;
-        libcurl().easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
-        status_ = static_cast<int>(status);
-        return;
-    }
-    body_.clear();
-    if (result == kStopped && stop.stop_requested()) {
-        throw FetchError("the fetch was stopped before its response had arrived",
-                         FailureKind::FetchFailed, redirects_);
-    }
-    if (bodyTooLarge_) {
-        throw FetchError(
-            "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
-            FailureKind::PageTooLarge, redirects_);
-    }
-    // What a callback could not do, carried past libcurl's C code.
-    const auto rethrowAs = [&](const std::exception_ptr& failure, const char* what,
-                               FailureKind kind) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            throw FetchError(std::string(what) + error.what(), kind, redirects_);
+    // One limit for the whole exchange, redirections and proxy look-ups included.
+    const auto deadline = std::chrono::steady_clock::now() + limits_.totalTimeout;
+    std::string url = url_;
+    std::string routedServer;
+    std::vector<ProxyRoute> routes;
+    for (int redirects = 0;; ++redirects) {
+        if (const std::string server = serverOf(url); routes.empty() || server != routedServer) {
+            try {
+                routes = routesFor(url, proxies_, limits_.connectTimeout, stop);
+            } catch (const FetchError& failure) {
+                throw FetchError(failure.what(), failure.kind(), redirects_);
+            }
+            routedServer = server;
         }
-    };
-    if (bodyFailure_) {
-        rethrowAs(bodyFailure_, "response body could not be held: ", FailureKind::PageTooLarge);
+        setOption(handle_.get(), CURLOPT_URL, url.c_str());
+        exchange(routes, stop, deadline, redirects);
+        char* next = nullptr;
+        libcurl().easy_getinfo(handle_.get(), CURLINFO_REDIRECT_URL, &next);
+        if (status_ < 300 || status_ > 399 || next == nullptr) {
+            return;
+        }
+        if (redirects == kMaxRedirects) {
+            body_.clear();
+            throw FetchError("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed",
+                             FailureKind::RedirectLoop, redirects_);
+        }
+        url = next;
+        redirects_.push_back(url);
     }
-    if (headerFailure_) {
-        rethrowAs(headerFailure_, "response headers could not be taken: ",
-                  FailureKind::FetchFailed);
-    }
-    throw FetchError(errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result),
-                     kindOf(result), redirects_);
 }
 
-FailureKind HttpRequest::kindOf(int result) const {
+void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::stop_token& stop,
+                           std::chrono::steady_clock::time_point deadline, int redirects) {
+    for (std::size_t tried = 0; tried < routes.size(); ++tried) {
+        const ProxyRoute& route = routes[tried];
+        const long left = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                deadline - std::chrono::steady_clock::now())
+                                                .count());
+        if (left <= 0) {
+            throw FetchError("Operation timed out after " +
+                                 std::to_string(limits_.totalTimeout.count()) + " milliseconds",
+                             FailureKind::ExchangeTimeout, redirects_);
+        }
+        takeRoute(route);
+        setOption(handle_.get(), CURLOPT_TIMEOUT_MS, left);
+        body_.clear();
+        bodyTooLarge_ = false;
+        signInDemanded_ = signInChallenged_ = signInGivenUp_ = false;
+        signInsRefused_ = 0;
+        bodyFailure_ = nullptr;
+        headerFailure_ = nullptr;
+        requestsSent_ = 0;
+        errorText_[0] = '\0';
+        const CURLcode result = StoppableTransfer(handle_.get()).run(stop);
+        const std::string via = route.shown.empty() ? "" : "proxy " + route.shown + ": ";
+        if (result == CURLE_OK) {
+            long status = 0;
+            libcurl().easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+            status_ = static_cast<int>(status);
+            // A 407 is the proxy's page, not the server's: it came back unanswered.
+            if (status_ == 407 && !route.shown.empty()) {
+                body_.clear();
+                status_ = 0;
+                throw FetchError(via + "the proxy asked for a sign-in that was not accepted",
+                                 FailureKind::ProxySignInFailed, redirects_);
+            }
+            return;
+        }
+        body_.clear();
+        if (result == kStopped && stop.stop_requested()) {
+            throw FetchError(kStoppedMessage, FailureKind::FetchFailed, redirects_);
+        }
+        if (bodyTooLarge_) {
+            throw FetchError(
+                "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
+                FailureKind::PageTooLarge, redirects_);
+        }
+        // What a callback could not do, carried past libcurl's C code.
+        const auto rethrowAs = [&](const std::exception_ptr& failure, const char* what,
+                                   FailureKind kind) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                throw FetchError(std::string(what) + error.what(), kind, redirects_);
+            }
+        };
+        if (bodyFailure_) {
+            rethrowAs(bodyFailure_, "response body could not be held: ", FailureKind::PageTooLarge);
+        }
+        if (headerFailure_) {
+            rethrowAs(headerFailure_, "response headers could not be taken: ",
+                      FailureKind::FetchFailed);
+        }
+        if (signInGivenUp_) {
+            throw FetchError(via + "the proxy refused the user's own sign-in",
+                             FailureKind::ProxySignInFailed, redirects_);
+        }
+        const FailureKind kind = kindOf(result, route, redirects);
+        const bool unreached = kind == FailureKind::ProxyUnreachable ||
+                               kind == FailureKind::HostNotFound ||
+                               kind == FailureKind::ConnectionRefused ||
+                               kind == FailureKind::ConnectTimeout;
+        if (unreached && tried + 1 < routes.size()) {
+            continue;  // the next way out
+        }
+        throw FetchError(
+            via + (errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result)),
+            kind, redirects_);
+    }
+}
+
+void HttpRequest::takeRoute(const ProxyRoute& route) {
+    CURL* handle = handle_.get();
+    // No value gives libcurl back its own reading of the proxy variables.
+    setOption(handle, CURLOPT_PROXY, route.curlProxy ? route.curlProxy->c_str() : nullptr);
+    if (route.signInAsUser) {
+        // The signed-in user's own credentials, without a prompt: SSPI on Windows, GSS-API
+        // (a Kerberos ticket) elsewhere. An empty user name and password stand for them; Basic is
+        // left out, as there is no password to send.
+        setOption(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_NEGOTIATE | CURLAUTH_NTLM));
+        setOption(handle, CURLOPT_PROXYUSERPWD, ":");
+    } else {
+        setOption(handle, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+        setOption(handle, CURLOPT_PROXYUSERPWD, static_cast<const char*>(nullptr));
+    }
+}
+
+FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route, int redirects) const {
+    curl_off_t connected = 0;
+    libcurl().easy_getinfo(handle_.get(), CURLINFO_CONNECT_TIME_T, &connected);
+    if (!route.shown.empty()) {
+        // The connection was the proxy's; an answer to CONNECT other than 2xx is the proxy's.
+        long tunnel = 0;
+        libcurl().easy_getinfo(handle_.get(), CURLINFO_HTTP_CONNECTCODE, &tunnel);
+        if (tunnel == 407) {
+            return FailureKind::ProxySignInFailed;
+        }
+        if (tunnel != 0 && tunnel / 100 != 2) {
+            return FailureKind::ProxyRefused;
+        }
+        switch (static_cast<CURLcode>(result)) {
+            case CURLE_COULDNT_RESOLVE_PROXY:
+            case CURLE_COULDNT_CONNECT:
+                return FailureKind::ProxyUnreachable;
+            case CURLE_OPERATION_TIMEDOUT:
+                if (connected == 0) {
+                    return FailureKind::ProxyUnreachable;
+                }
+                break;
+            case CURLE_PROXY:
+                return FailureKind::ProxyRefused;
+            case CURLE_SEND_ERROR:
+            case CURLE_RECV_ERROR:
+            case CURLE_GOT_NOTHING:
+                if (tunnel == 0) {
+                    return FailureKind::ProxyRefused;  // no tunnel: the proxy itself broke off
+                }
+                break;
+            default:
+                break;
+        }
+    }
     switch (static_cast<CURLcode>(result)) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
             return FailureKind::HostNotFound;
         case CURLE_COULDNT_CONNECT:
             return FailureKind::ConnectionRefused;
-        case CURLE_OPERATION_TIMEDOUT: {
-            // One code for both limits. Each hop's request goes out once its connection stands,
-            // TLS handshake and all: a hop whose request never went out ran out of the connect
+        case CURLE_OPERATION_TIMEDOUT:
+            // One code for both limits. The request goes out once its connection stands, TLS
+            // handshake and all: an attempt whose request never went out ran out of the connect
             // limit (or of the whole limit before it; either way no server answered).
-            long redirects = 0;
-            libcurl().easy_getinfo(handle_.get(), CURLINFO_REDIRECT_COUNT, &redirects);
-            return requestsSent_ <= redirects ? FailureKind::ConnectTimeout
-                                              : FailureKind::ExchangeTimeout;
-        }
+            return requestsSent_ == 0 ? FailureKind::ConnectTimeout : FailureKind::ExchangeTimeout;
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
         case CURLE_PARTIAL_FILE:
@@ -220,15 +343,10 @@ FailureKind HttpRequest::kindOf(int result) const {
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
             return FailureKind::ConnectionBroken;
-        case CURLE_TOO_MANY_REDIRECTS:
-            return FailureKind::RedirectLoop;
-        case CURLE_UNSUPPORTED_PROTOCOL: {
+        case CURLE_UNSUPPORTED_PROTOCOL:
             // After a redirection this is a Location with a scheme other than http or https;
             // before any, the server's first answer was no HTTP at all.
-            long redirects = 0;
-            libcurl().easy_getinfo(handle_.get(), CURLINFO_REDIRECT_COUNT, &redirects);
             return redirects > 0 ? FailureKind::RedirectNotAllowed : FailureKind::FetchFailed;
-        }
         case CURLE_PEER_FAILED_VERIFICATION:
             return FailureKind::CertificateNotTrusted;
         default:
@@ -241,29 +359,51 @@ int HttpRequest::countRequestSent(void* self, char*, char*, int, int) noexcept {
     return CURL_PREREQFUNC_OK;
 }
 
-void HttpRequest::noteCurrentUrl() {
-    const char* url = nullptr;
-    libcurl().easy_getinfo(handle_.get(), CURLINFO_EFFECTIVE_URL, &url);
-    if (url != nullptr && (visited_.empty() || visited_.back() != url)) {
-        visited_.emplace_back(url);
-    }
-}
-
-// Each response of the exchange starts with its status line, and libcurl is at the URL that
-// response answers by then: after a redirection, at the redirection's target.
 std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t count,
                                        void* self) noexcept {
     auto& request = *static_cast<HttpRequest*>(self);
     const std::size_t length = size * count;
     try {
-        if (std::string_view(data, length).starts_with("HTTP/")) {
-            request.noteCurrentUrl();
-        }
+        request.watchSignIn(std::string_view(data, length));
     } catch (...) {
         request.headerFailure_ = std::current_exception();
         return 0;  // libcurl stops the transfer; send reports it
     }
-    return length;
+    return request.signInGivenUp_ ? 0 : length;  // 0 makes libcurl stop the transfer
+}
+
+void HttpRequest::watchSignIn(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    const auto startsWith = [&](std::string_view prefix) {
+        return line.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), line.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    if (startsWith("HTTP/")) {
+        // A status line: "HTTP/1.1 407 Proxy Authentication Required".
+        const std::size_t code = line.find(' ');
+        signInDemanded_ = code != std::string_view::npos && line.substr(code + 1, 3) == "407";
+        signInChallenged_ = false;
+    } else if (signInDemanded_ && startsWith("Proxy-Authenticate:")) {
+        // "NTLM <token>" or "Negotiate <token>" continues a handshake under way.
+        std::string_view value = line.substr(std::string_view("Proxy-Authenticate:").size());
+        value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+        const std::size_t space = value.find(' ');
+        const std::string_view scheme = value.substr(0, space);
+        if (space != std::string_view::npos && (scheme == "NTLM" || scheme == "Negotiate") &&
+            value.find_first_not_of(' ', space) != std::string_view::npos) {
+            signInChallenged_ = true;
+        }
+    } else if (line.empty() && signInDemanded_) {
+        signInDemanded_ = false;
+        if (!signInChallenged_ && ++signInsRefused_ > 1) {
+            signInGivenUp_ = true;
+        }
+    }
 }
 
 std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t count,

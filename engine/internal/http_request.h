@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -11,20 +12,24 @@
 #include <vector>
 
 #include "engine/fetch.h"
+#include "engine/internal/proxy_route.h"
+#include "engine/proxy.h"
 
 namespace engine {
 
 // The User-Agent every request sends.
 extern const std::string_view kUserAgent;
 
-// One GET request. Follows up to 10 redirections, to http and https only; verifies https against
+// One GET request. Follows up to 10 redirections, to http and https only, each hop to another
+// server on the route its own proxy look-up gives (proxy_route.h); verifies https against
 // the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br; sets no cookie, cache
 // or connection that outlives the object. Any status code gives its body; a transfer that breaks
 // off (reset, short Content-Length, truncated chunked body), a timeout, or a body past the limit
 // or past what memory holds is a FetchError.
 class HttpRequest {
   public:
-    explicit HttpRequest(HttpLimits limits = {});
+    // `proxies` names the proxies for each URL; without it libcurl reads the proxy variables alone.
+    explicit HttpRequest(HttpLimits limits = {}, ProxyLookup proxies = {});
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
@@ -53,30 +58,43 @@ class HttpRequest {
         void operator()(void* handle) const;
     };
     // libcurl's callbacks, none of which lets an exception through: the body as it arrives, each
-    // header line, and each request as it goes out on a connection that stands.
+    // header line (watching a proxy's demands for a sign-in), and each request as it goes out on
+    // a connection that stands.
     static std::size_t receiveBody(char* data, std::size_t size, std::size_t count,
                                    void* self) noexcept;
     static std::size_t receiveHeader(char* data, std::size_t size, std::size_t count,
                                      void* self) noexcept;
     static int countRequestSent(void* self, char* remoteAddress, char* localAddress,
                                 int remotePort, int localPort) noexcept;
-    // Notes the URL the exchange is at now, when it is another than the one noted last.
-    void noteCurrentUrl();
-    // The kind of failure that libcurl's `result` of the exchange stands for.
-    FailureKind kindOf(int result) const;
+    // A proxy's 407: the second one that brings no challenge to continue with (the answer was
+    // refused) ends the exchange, rather than being answered again.
+    void watchSignIn(std::string_view line);
+    // One hop: the exchange with the URL set, on the first of `routes` that can be reached.
+    void exchange(const std::vector<ProxyRoute>& routes, const std::stop_token& stop,
+                  std::chrono::steady_clock::time_point deadline, int redirects);
+    void takeRoute(const ProxyRoute& route);
+    // The kind of failure that libcurl's `result` of the exchange on `route` stands for.
+    FailureKind kindOf(int result, const ProxyRoute& route, int redirects) const;
 
     HttpLimits limits_;
+    ProxyLookup proxies_;
+    std::string url_;  // as it goes out
     std::unique_ptr<void, EasyHandleDeleter> handle_;
     std::array<char, 256> errorText_{};  // libcurl's CURL_ERROR_SIZE
     std::string body_;
-    std::vector<std::string> visited_;  // the URL asked for, then each redirection's target
     std::vector<std::string> redirects_;
     int status_ = 0;
     bool opened_ = false;
     bool bodyTooLarge_ = false;
+    // Of the responses to the current attempt: is the one arriving a 407, has it brought a
+    // challenge, how many 407s came without one, and was the exchange ended for that.
+    bool signInDemanded_ = false;
+    bool signInChallenged_ = false;
+    int signInsRefused_ = 0;
+    bool signInGivenUp_ = false;
     std::exception_ptr bodyFailure_;    // what the body callback could not do
     std::exception_ptr headerFailure_;  // what the header callback could not do
-    long requestsSent_ = 0;          // over the redirections of one send
+    long requestsSent_ = 0;             // in the current attempt
 };
 
 }  // namespace engine

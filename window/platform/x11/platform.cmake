@@ -1,5 +1,6 @@
 # The X11 desktop's side of each seam in window/platform/ (included by window/CMakeLists.txt).
 target_sources(window_lib PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/proxy_query_x11.cpp
     ${CMAKE_CURRENT_LIST_DIR}/surface_move_x11.cpp
     ${CMAKE_CURRENT_LIST_DIR}/task_bar_x11.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_type_x11.cpp
@@ -12,3 +13,5 @@ target_link_libraries(window_lib PRIVATE PkgConfig::SITE_PRESENCE_XCB)
 # fontconfig, whose start runs beside the application's (desktop_start_x11.cpp).
 pkg_check_modules(SITE_PRESENCE_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 target_link_libraries(site-presence PRIVATE PkgConfig::SITE_PRESENCE_FONTCONFIG)
+# libproxy, opened at the first proxy query (proxy_query_x11.cpp).
+target_link_libraries(window_lib PRIVATE ${CMAKE_DL_LIBS})

@@ -1,0 +1,26 @@
+// Setting a variable of the test's own process for the length of a scope, each platform in its
+// own way (environment_posix.cpp, environment_windows.cpp).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace test_support {
+
+// Sets `name` to `value` (or removes it, for none) while it lives, then gives it back what it had.
+class ScopedVariable {
+  public:
+    ScopedVariable(std::string name, const std::optional<std::string>& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> before_;
+};
+
+// The platform's calls.
+void setVariable(const std::string& name, const std::optional<std::string>& value);
+
+}  // namespace test_support

@@ -1,0 +1,123 @@
+#include "tests/engine/support/recording_proxy.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace test_support {
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Headers that belong to one connection, or that the forwarding changes, and are not passed on.
+bool passedOn(const std::string& name) {
+    for (const char* own : {"Connection", "Content-Length", "Transfer-Encoding", "Content-Encoding",
+                            "Keep-Alive", "Proxy-Authorization", "Proxy-Connection", "Accept-Encoding"}) {
+        if (sameName(name, own)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+RecordingProxy::RecordingProxy(RequestLog* log)
+    : log_(log),
+      server_([this](httplib::Server& server) {
+          server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+              answer(request, response);
+          });
+      }) {}
+
+void RecordingProxy::demandSignIn(std::vector<std::string> schemes) {
+    const std::lock_guard lock(mutex_);
+    demanded_ = std::move(schemes);
+}
+
+std::vector<std::string> RecordingProxy::signIns() const {
+    const std::lock_guard lock(mutex_);
+    return signIns_;
+}
+
+void RecordingProxy::answer(const httplib::Request& request, httplib::Response& response) {
+    record_.add(request.target);
+    if (log_ != nullptr) {
+        log_->add(request.target);
+    }
+    std::vector<std::string> demanded;
+    {
+        const std::lock_guard lock(mutex_);
+        signIns_.push_back(request.get_header_value("Proxy-Authorization"));
+        demanded = demanded_;
+    }
+    if (!demanded.empty()) {
+        response.status = 407;
+        for (const std::string& scheme : demanded) {
+            response.headers.emplace("Proxy-Authenticate", scheme);
+        }
+        response.set_content("<html>proxy sign-in</html>", "text/html");
+        return;
+    }
+    // The absolute URL: "http://host:port/path?query"; the server is 127.0.0.1 at that port.
+    const std::string& target = request.target;
+    const std::size_t hostStart = target.find("://");
+    const std::size_t pathStart =
+        hostStart == std::string::npos ? std::string::npos : target.find('/', hostStart + 3);
+    const std::size_t portStart =
+        pathStart == std::string::npos ? std::string::npos : target.rfind(':', pathStart);
+    if (pathStart == std::string::npos || portStart == std::string::npos || portStart < hostStart + 3) {
+        response.status = 400;
+        return;
+    }
+    httplib::Client origin("127.0.0.1",
+                           std::stoi(target.substr(portStart + 1, pathStart - portStart - 1)));
+    origin.set_decompress(false);
+    httplib::Headers headers;
+    for (const auto& [name, value] : request.headers) {
+        if (passedOn(name)) {
+            headers.emplace(name, value);
+        }
+    }
+    const httplib::Result forwarded = origin.Get(target.substr(pathStart), headers);
+    if (!forwarded) {
+        response.status = 502;
+        response.set_content("<html>bad gateway</html>", "text/html");
+        return;
+    }
+    response.status = forwarded->status;
+    for (const auto& [name, value] : forwarded->headers) {
+        if (passedOn(name)) {
+            response.headers.emplace(name, value);
+        }
+    }
+    response.body = forwarded->body;
+}
+
+namespace {
+
+std::string scriptFor(const std::vector<std::pair<std::string, std::string>>& answers) {
+    std::string script = "function FindProxyForURL(url, host) {\n";
+    for (const auto& [server, answer] : answers) {
+        script += "  if (shExpMatch(url, \"http://" + server + "/*\"))\n    return \"" + answer +
+                  "\";\n";
+    }
+    return script + "  return \"DIRECT\";\n}\n";
+}
+
+}  // namespace
+
+ProxyScript::ProxyScript(const std::vector<std::pair<std::string, std::string>>& answers)
+    : script_(scriptFor(answers)), server_([this](httplib::Server& server) {
+          server.Get("/proxy.pac", [this](const httplib::Request&, httplib::Response& response) {
+              response.set_content(script_, "application/x-ns-proxy-autoconfig");
+          });
+      }) {}
+
+}  // namespace test_support

@@ -1,0 +1,98 @@
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "window/platform/proxy_query.h"
+
+namespace {
+
+// libproxy's C interface (proxy.h), kept since 0.4: a factory, and for a URL the NULL-terminated
+// list of its ways out ("direct://", "http://host:port", "socks5://host:port", ...).
+struct pxProxyFactory;
+using FactoryNew = pxProxyFactory* (*)();
+using GetProxies = char** (*)(pxProxyFactory*, const char*);
+using FreeProxies = void (*)(char**);
+
+constexpr const char* kLibproxySoname = "libproxy.so.1";
+
+struct Libproxy {
+    GetProxies getProxies;
+    FreeProxies freeProxies;
+    pxProxyFactory* factory;  // kept for the process: it holds the desktop's settings as they change
+};
+
+template <typename Function>
+Function resolve(void* library, const char* name) {
+    void* address = dlsym(library, name);
+    if (address == nullptr)
+        throw std::runtime_error(std::string("libproxy lacks ") + name);
+    return reinterpret_cast<Function>(address);
+}
+
+Libproxy open() {
+    void* library = dlopen(kLibproxySoname, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        throw std::runtime_error(std::string("cannot open ") + kLibproxySoname);
+    Libproxy libproxy{resolve<GetProxies>(library, "px_proxy_factory_get_proxies"),
+                      resolve<FreeProxies>(library, "px_proxy_factory_free_proxies"), nullptr};
+    libproxy.factory = resolve<FactoryNew>(library, "px_proxy_factory_new")();
+    if (libproxy.factory == nullptr)
+        throw std::runtime_error("libproxy made no proxy factory");
+    return libproxy;
+}
+
+// One of libproxy's answers; false for one libcurl cannot use.
+bool choiceOf(std::string_view answer, engine::ProxyChoice& choice) {
+    const std::size_t separator = answer.find("://");
+    if (separator == std::string_view::npos)
+        return false;
+    std::string scheme(answer.substr(0, separator));
+    if (scheme == "direct") {
+        choice = engine::ProxyChoice{};
+        return true;
+    }
+    int defaultPort = 0;
+    if (scheme == "http")
+        defaultPort = 80;
+    else if (scheme == "https")
+        defaultPort = 443;
+    else if (scheme == "socks" || scheme == "socks5")
+        scheme = "socks5h", defaultPort = 1080;  // the proxy resolves the host's name
+    else if (scheme == "socks4" || scheme == "socks4a")
+        defaultPort = 1080;
+    else
+        return false;
+    std::string_view hostPort = answer.substr(separator + 3);
+    hostPort = hostPort.substr(0, hostPort.find('/'));
+    const std::size_t colon = hostPort.rfind(':');
+    const bool hasPort = colon != std::string_view::npos && hostPort.find(']', colon) == std::string_view::npos;
+    std::string_view host = hasPort ? hostPort.substr(0, colon) : hostPort;
+    if (host.size() > 1 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    const int port = hasPort ? std::atoi(std::string(hostPort.substr(colon + 1)).c_str()) : defaultPort;
+    if (host.empty() || port <= 0)
+        return false;
+    choice = engine::ProxyChoice{scheme, std::string(host), port};
+    return true;
+}
+
+}  // namespace
+
+std::vector<engine::ProxyChoice> systemProxyQuery(const std::string& url) {
+    // Opened once; a failed attempt throws and is tried again at the next query.
+    static const Libproxy libproxy = open();
+    char** answers = libproxy.getProxies(libproxy.factory, url.c_str());
+    if (answers == nullptr)
+        throw std::runtime_error("libproxy gave no answer");
+    std::vector<engine::ProxyChoice> choices;
+    for (char** answer = answers; *answer != nullptr; ++answer) {
+        engine::ProxyChoice choice;
+        if (choiceOf(*answer, choice))
+            choices.push_back(std::move(choice));
+    }
+    libproxy.freeProxies(answers);
+    return choices;
+}
