@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the tool for 64-bit Windows, cross-compiled here: the Windows libraries first
-# (scripts/windows-toolchain.sh installs what is missing and reuses its cache), then a Release
-# build of the program, stripped as it is linked, and its installer. Options after the build
+# Builds the tool for 64-bit Windows, cross-compiled here: installs the Debian packages that are
+# missing (scripts/install-deps.sh windows-build), builds the Windows libraries
+# (scripts/windows-toolchain.sh installs what their build needs and reuses its cache), then a
+# Release build of the program, stripped as it is linked, and its installer. Options after the build
 # directory go to cmake, as for scripts/build-package.sh, e.g. the settings:
 #   scripts/build-windows.sh build/windows -DSITE_PRESENCE_HOST_WEBMASTER_TOOLS=tools.mysite.cn
 # The last two lines printed are the paths of the installer and of the portable program.
@@ -11,6 +12,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/windows}
 shift $(($# > 0 ? 1 : 0))
 
+scripts/install-deps.sh windows-build >&2
 prefix=$(scripts/windows-toolchain.sh | tail -n1)
 [ -d "$prefix" ] || { echo "$0: the Windows toolchain gave no prefix" >&2; exit 1; }
 
