@@ -32,7 +32,7 @@ build() {
     shift 3
     git clone -q "$repo" "$source"
     git -C "$source" checkout -q --detach "$commit"
-    echo "== $name build: $source into $build_dir, $("$@" date -R), LC_ALL=$LC_ALL, umask $(umask)"
+    echo "== $name build: $source into $build_dir, $("$@" sh -c 'echo "$(date -R), TZ=$TZ, LC_ALL=$LC_ALL, umask $(umask)"')"
     if ! (cd "$source" && "$@" scripts/build-windows.sh "$build_dir" "${options[@]}") >"$work/$name.log" 2>&1; then
         tail -n 40 "$work/$name.log" >&2
         echo "test-reproducible-windows: the $name build failed" >&2
@@ -45,17 +45,16 @@ options=("$@")
 mkdir -p "$work/home-first" "$work/home-second" "$work/locales"
 (
     umask 022
-    export HOME=$work/home-first TZ=UTC+12 LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=
-    export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
-    build first "$work/first/site-presence" build/windows env
+    export HOME=$work/home-first TZ=UTC+12 CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+    build first "$work/first/site-presence" build/windows env LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=
 )
 # Made into a folder of its own, so that the machine's locales stay as they are.
 localedef -i et_EE -f UTF-8 "$work/locales/et_EE.UTF-8"
 (
     umask 077
-    export HOME=$work/home-second TZ=UTC-14 LOCPATH=$work/locales LC_ALL=et_EE.UTF-8
-    export LANG=et_EE.UTF-8 LANGUAGE=et CMAKE_BUILD_PARALLEL_LEVEL=$(((jobs + 1) / 2))
+    export HOME=$work/home-second TZ=UTC-14 CMAKE_BUILD_PARALLEL_LEVEL=$(((jobs + 1) / 2))
     build second "$work/other-folder/src" "$work/elsewhere/out" \
+        env LOCPATH="$work/locales" LC_ALL=et_EE.UTF-8 LANG=et_EE.UTF-8 LANGUAGE=et \
         faketime -m --exclude-monotonic -f +398d
 )
 # The faked date touched the cached prefix: back to the real one, so that it is kept as in use.
