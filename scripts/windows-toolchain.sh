@@ -164,6 +164,13 @@ stage=$work/prefix          # installed here, then moved to $prefix when everyth
 logs=$work/logs
 mkdir -p "$stage/share/site-presence" "$logs" "$work/src"
 started=$SECONDS
+# Nothing of this build's folder (a random name in the builder's home) goes into what the
+# libraries embed, so that the program is the same whoever built them, and where: source names
+# are ./src/..., and Qt's own prefix (where a Qt program would look for its plugins) is a fixed
+# name; the files are installed into the staging folder all the same.
+reproducible_flags="-ffile-prefix-map=$work=."
+export CFLAGS=$reproducible_flags CXXFLAGS=$reproducible_flags
+qt_prefix=/opt/site-presence-windows
 say "building the Windows toolchain into $prefix (logs in $logs)"
 
 # The toolchain file of this prefix: the project's, finding this prefix by its own place.
@@ -219,7 +226,7 @@ for source in "${sources[@]}"; do unpack "$source"; done
 build_qt() {
     mkdir -p "$work/build/qt"
     cd "$work/build/qt"
-    step qt-configure "$work/src/qt6-base/configure" -prefix "$stage" \
+    step qt-configure "$work/src/qt6-base/configure" -prefix "$qt_prefix" -extprefix "$stage" \
         -static -static-runtime -release -xplatform win32-g++ -qt-host-path /usr \
         -nomake examples -nomake tests \
         -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre \
@@ -227,9 +234,13 @@ build_qt() {
         -no-openssl -no-feature-sql -no-feature-printsupport -no-feature-concurrent \
         -no-feature-xml -no-feature-androiddeployqt \
         -no-feature-tabletevent \
+        -no-ssl -no-feature-direct2d -no-feature-tuiotouch \
         -- -G Ninja "${toolchain[@]}" \
         -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake"
-    # Debian's +dfsg source lacks wintab.h, hence no tablet events.
+    # Debian's +dfsg source lacks wintab.h, hence no tablet events. Left out too, for a shorter
+    # build, what the program never uses: Qt Network's TLS (libcurl does the program's TLS), the
+    # Direct2D platform plugin (a second build of the Windows platform's sources) and the TUIO
+    # touch input plugin.
     step qt-build cmake --build "$work/build/qt" --parallel "$jobs"
     step qt-install cmake --install "$work/build/qt"
 }
@@ -238,7 +249,7 @@ build_libraries() {
     (
         cd "$work/src/zlib"
         step zlib-configure env CHOST=$triple CC=$triple-gcc-posix AR=$triple-ar RANLIB=$triple-ranlib \
-            CFLAGS=-O2 ./configure --static --prefix="$stage"
+            CFLAGS="-O2 $reproducible_flags" ./configure --static --prefix="$stage"
         step zlib-build make -j"$jobs" libz.a
         step zlib-install make install
     )
