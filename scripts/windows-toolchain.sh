@@ -234,13 +234,13 @@ build_qt() {
         -no-openssl -no-feature-sql -no-feature-printsupport -no-feature-concurrent \
         -no-feature-xml -no-feature-androiddeployqt \
         -no-feature-tabletevent \
-        -no-ssl -no-feature-direct2d -no-feature-tuiotouch \
+        -no-ssl -no-feature-direct2d1_1 -no-feature-tuiotouch \
         -- -G Ninja "${toolchain[@]}" \
         -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake"
     # Debian's +dfsg source lacks wintab.h, hence no tablet events. Left out too, for a shorter
     # build, what the program never uses: Qt Network's TLS (libcurl does the program's TLS), the
-    # Direct2D platform plugin (a second build of the Windows platform's sources) and the TUIO
-    # touch input plugin.
+    # Direct2D platform plugin (a second build of the Windows platform's sources; Direct2D itself
+    # stays, as Qt Gui's DirectWrite font database needs it) and the TUIO touch input plugin.
     step qt-build cmake --build "$work/build/qt" --parallel "$jobs"
     step qt-install cmake --install "$work/build/qt"
 }
