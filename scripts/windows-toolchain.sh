@@ -106,7 +106,8 @@ if ! apt-cache showsrc --only-source qt6-base 2>/dev/null | grep '^Version:' >/d
 fi
 
 # Each source package at the version of the Debian build's binary package, so that both builds
-# link the same code; the archive's candidate where that package is not installed.
+# link the same code; the archive's candidate where that package is not installed (dpkg-query
+# fails for a package this machine has never had).
 declare -A binary_of=(
     [qt6-base]=qt6-base-dev [curl]=libcurl4-openssl-dev [zlib]=zlib1g-dev [brotli]=libbrotli-dev
     [lz4]=liblz4-dev [googletest]=libgtest-dev [benchmark]=libbenchmark-dev
@@ -115,10 +116,11 @@ declare -A binary_of=(
 sources=(zlib brotli curl lz4 googletest benchmark cpp-httplib qt6-base)
 declare -A version
 for source in "${sources[@]}"; do
-    v=$(dpkg-query -W -f='${db:Status-Status} ${source:Version}' "${binary_of[$source]}" 2>/dev/null |
-        sed -n 's/^installed //p')
+    v=$({ dpkg-query -W -f='${db:Status-Status} ${source:Version}' "${binary_of[$source]}" 2>/dev/null ||
+        true; } | sed -n 's/^installed //p')
     if [ -z "$v" ]; then
-        v=$(apt-get source --only-source --print-uris "$source" 2>/dev/null | sed -n "s/^'[^']*' ${source}_\(.*\)\.dsc .*/\1/p")
+        v=$({ apt-get source --only-source --print-uris "$source" 2>/dev/null || true; } |
+            sed -n "s/^'[^']*' ${source}_\(.*\)\.dsc .*/\1/p")
     fi
     [ -n "$v" ] || { say "no source package $source in the apt sources"; exit 1; }
     version[$source]=$v
