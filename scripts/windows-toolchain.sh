@@ -222,6 +222,10 @@ cmake_build() {   # cmake_build NAME SOURCE_DIR [CMAKE ARGUMENTS...]
 }
 
 for source in "${sources[@]}"; do unpack "$source"; done
+# Times the libraries would take from the clock (the MIME database's gzip header, the resources'
+# dates, __DATE__) are the date of Qt's source package instead.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$work/src/qt6-base/debian/changelog" -STimestamp)
+export SOURCE_DATE_EPOCH
 
 # The C libraries first, in parallel with Qt (which brings its own zlib, libpng, libjpeg,
 # FreeType, HarfBuzz and PCRE2 inside its static libraries and installs none of them).
