@@ -62,8 +62,9 @@ void run(const engine::FetchFunction& fetch) {
 }
 
 void RunThroughTheSystemsProxy(benchmark::State& state) {
+    const engine::FetchFunction fetch = runFetchThroughSystemProxies();
     for (auto _ : state)
-        run(fetchThroughSystemProxies);
+        run(fetch);
 }
 
 void RunThroughAFixedProxy(benchmark::State& state) {
@@ -77,18 +78,34 @@ void RunThroughAFixedProxy(benchmark::State& state) {
     }
 }
 
-// The twelve look-ups of a run alone, without the fetches.
-void TwelveSystemLookUps(benchmark::State& state) {
+std::vector<std::string> rowUrls() {
     std::vector<std::string> urls;
     for (int row = 1; row <= engine::kRowCount; ++row)
         urls.push_back(engine::queryUrl(row, kDomain, network().engines.settings()));
+    return urls;
+}
+
+// The twelve look-ups of a run alone, without the fetches: one after another, and asked ahead
+// side by side as a run asks them.
+void TwelveSystemLookUps(benchmark::State& state) {
+    const std::vector<std::string> urls = rowUrls();
     for (auto _ : state) {
         for (const std::string& url : urls)
             benchmark::DoNotOptimize(systemProxiesFor(url));
     }
 }
 
+void TwelveSystemLookUpsAhead(benchmark::State& state) {
+    const std::vector<std::string> urls = rowUrls();
+    for (auto _ : state) {
+        const SystemProxiesAhead ahead(urls);
+        for (const std::string& url : urls)
+            benchmark::DoNotOptimize(ahead.lookup()(url));
+    }
+}
+
 BENCHMARK(TwelveSystemLookUps)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(TwelveSystemLookUpsAhead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RunThroughTheSystemsProxy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RunThroughAFixedProxy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

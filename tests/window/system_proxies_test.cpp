@@ -59,7 +59,7 @@ Run runThroughSystemProxies(const engine::Settings& settings) {
             for (const engine::LabelValue& value : group)
                 run.filled += value.text.empty() ? 0 : 1;
         },
-        fetchThroughSystemProxies);
+        runFetchThroughSystemProxies());
     return run;
 }
 
