@@ -98,7 +98,7 @@ void TwelveSystemLookUps(benchmark::State& state) {
 void TwelveSystemLookUpsAhead(benchmark::State& state) {
     const std::vector<std::string> urls = rowUrls();
     for (auto _ : state) {
-        const SystemProxiesAhead ahead(urls);
+        const SystemProxiesAhead ahead(urls, engine::HttpLimits{}.connectTimeout);
         for (const std::string& url : urls)
             benchmark::DoNotOptimize(ahead.lookup()(url));
     }

@@ -2,12 +2,17 @@
 // proxy settings, written as its settings panel writes them (gsettings) into the test session's
 // own settings file, read through libproxy. A whole run goes through the proxy in order; a host
 // on the bypass list goes direct; the variables still win over the desktop; an automatic
-// configuration script sends two engines two ways, the first past a proxy that is down.
+// configuration script sends two engines two ways, the first past a proxy that is down; a script
+// that cannot be had or run costs a whole run at most the connect limit.
 #include <QProcess>
 #include <QStringList>
 #include <QCoreApplication>
 #include <QTest>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -16,6 +21,7 @@
 #include "engine/query.h"
 #include "tests/engine/support/environment.h"
 #include "tests/engine/support/fake_engines.h"
+#include "tests/engine/support/local_server.h"
 #include "tests/engine/support/recording_proxy.h"
 #include "window/network/system_proxies.h"
 
@@ -74,7 +80,60 @@ std::vector<std::string> rowUrls(const engine::Settings& settings,
     return urls;
 }
 
+// The ways a configuration script can fail, each served on 127.0.0.1.
+enum class BrokenScript { Stalled, NeverEnds, Unparsable, Throws, Unreachable, Huge };
+
+// A server for the script `how` breaks, kept alive for the test: its address.
+struct ScriptServer {
+    std::unique_ptr<test_support::RawSocketServer> raw;
+    std::unique_ptr<test_support::LocalHttpServer> http;
+    std::unique_ptr<test_support::RefusingPort> refusing;
+    std::string url;
+};
+
+ScriptServer serveBroken(BrokenScript how) {
+    ScriptServer server;
+    const auto serveScript = [&](std::string script) {
+        server.http = std::make_unique<test_support::LocalHttpServer>(
+            [script = std::move(script)](httplib::Server& routes) {
+                routes.Get("/proxy.pac", [script](const httplib::Request&, httplib::Response& r) {
+                    r.set_content(script, "application/x-ns-proxy-autoconfig");
+                });
+            });
+        server.url = server.http->url("/proxy.pac");
+    };
+    switch (how) {
+        case BrokenScript::Stalled:  // takes the request and never answers
+            server.raw = std::make_unique<test_support::RawSocketServer>([](int socket) {
+                test_support::readRequestHead(socket);
+                test_support::waitForPeerClose(socket, std::chrono::seconds(4));
+            });
+            server.url = server.raw->url("/proxy.pac");
+            break;
+        case BrokenScript::NeverEnds:
+            serveScript("function FindProxyForURL(url, host) { for (;;) {} }");
+            break;
+        case BrokenScript::Unparsable:
+            serveScript("function FindProxyForURL(url, host) { return \"DIRECT\";");
+            break;
+        case BrokenScript::Throws:
+            serveScript("function FindProxyForURL(url, host) { throw new Error(url); }");
+            break;
+        case BrokenScript::Unreachable:
+            server.refusing = std::make_unique<test_support::RefusingPort>();
+            server.url = "http://" + server.refusing->host() + "/proxy.pac";
+            break;
+        case BrokenScript::Huge:  // a working script, but of 16 MB
+            serveScript("function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:9\"; }\n//" +
+                        std::string(std::size_t{16} << 20, 'x'));
+            break;
+    }
+    return server;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(BrokenScript)
 
 // Each function makes the desktop's setting before the first look-up and is run in a process of
 // its own: libproxy's helper may miss a change made in quick succession after it has started.
@@ -134,6 +193,77 @@ class SystemProxiesTest : public QObject {
         QCOMPARE(first.targets(), rowUrls(settings, engine::Role::Baidu));
         QCOMPARE(second.targets(), rowUrls(settings, engine::Role::Sogou));
         QCOMPARE(run.filled, engine::kLabelCount);
+    }
+
+    // A script that cannot be had or run costs the whole run at most the connect limit, since
+    // the run's look-ups are asked as it starts, and gives each row the script's reason where
+    // libproxy tells of the failure. libproxy (0.4) tells of it only by never answering (a
+    // server that stalls, a script that never ends) or by no answer at all (a script that does
+    // not parse); for a script it cannot fetch, that throws, or that is too big for it, it
+    // answers DIRECT, as the script itself may, so those rows go direct. A stop ends a look-up
+    // that never answers at once. Each row of the table runs in a process of its own: a query
+    // that never ends keeps its thread.
+    void aBrokenScriptCostsTheRunAtMostTheConnectLimit_data() {
+        QTest::addColumn<BrokenScript>("how");
+        QTest::addColumn<bool>("toldOf");  // the rows get the script's reason
+        QTest::newRow("stalled") << BrokenScript::Stalled << true;
+        QTest::newRow("never-ends") << BrokenScript::NeverEnds << true;
+        QTest::newRow("unparsable") << BrokenScript::Unparsable << true;
+        QTest::newRow("throws") << BrokenScript::Throws << false;
+        QTest::newRow("unreachable") << BrokenScript::Unreachable << false;
+        QTest::newRow("huge") << BrokenScript::Huge << false;
+    }
+
+    void aBrokenScriptCostsTheRunAtMostTheConnectLimit() {
+        QFETCH(BrokenScript, how);
+        QFETCH(bool, toldOf);
+        const ScriptServer script = serveBroken(how);
+        setDesktopScript(script.url);
+        test_support::FakeSearchEngines engines;
+        engines.setTag("example.com", "7");
+        constexpr std::chrono::seconds kLimit(1);
+        engine::HttpLimits limits;
+        limits.connectTimeout = kLimit;
+        const auto fetch = engine::FetchFunction::perRun([&](const std::vector<std::string>& urls) {
+            auto ahead = std::make_shared<const SystemProxiesAhead>(urls, kLimit);
+            return engine::FetchFunction([ahead, limits](const std::string& url,
+                                                         std::stop_token stop) {
+                return engine::fetchPageThroughWithin(ahead->lookup(), url, limits,
+                                                      std::move(stop));
+            });
+        });
+        std::vector<engine::LabelValue> values;
+        const auto started = std::chrono::steady_clock::now();
+        engine::runQuery(
+            u"example.com", engines.settings(),
+            [&](std::span<const engine::LabelValue> group) {
+                values.insert(values.end(), group.begin(), group.end());
+            },
+            fetch);
+        const auto took = std::chrono::steady_clock::now() - started;
+        // One limit for the run, with room for a loaded machine; a limit for each row would be 12.
+        QVERIFY2(took < 6 * kLimit, qPrintable(QString::number(took / std::chrono::milliseconds(1))));
+        QCOMPARE(values.size(), std::size_t(engine::kLabelCount));
+        for (const engine::LabelValue& value : values) {
+            if (toldOf) {
+                QVERIFY(value.text.empty());
+                QVERIFY(value.reason && value.reason->kind == engine::FailureKind::ProxyLookupFailed);
+            } else {
+                QVERIFY2(!value.text.empty(), engine::labelName(value.label).data());
+            }
+        }
+        if (how == BrokenScript::Stalled || how == BrokenScript::NeverEnds) {
+            std::stop_source stop;
+            std::jthread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                stop.request_stop();
+            });
+            const auto asked = std::chrono::steady_clock::now();
+            QVERIFY_THROWS_EXCEPTION(engine::FetchError,
+                                     runFetchThroughSystemProxies()(
+                                         rowUrls(engines.settings()).front(), stop.get_token()));
+            QVERIFY(std::chrono::steady_clock::now() - asked < std::chrono::seconds(2));
+        }
     }
 };
 

@@ -3,12 +3,15 @@
 #include "window/platform/proxy_query.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -85,11 +88,16 @@ class QueryThreads {
 // The answers of one run, each under way or given, by URL.
 struct SystemProxiesAhead::Run {
     std::map<std::string, std::shared_future<Choices>> answers;
+    std::chrono::steady_clock::time_point deadline;
+    std::chrono::milliseconds limit;
     std::atomic<bool> over = false;
 };
 
-SystemProxiesAhead::SystemProxiesAhead(const std::vector<std::string>& urls)
+SystemProxiesAhead::SystemProxiesAhead(const std::vector<std::string>& urls,
+                                       std::chrono::milliseconds limit)
     : run_(std::make_shared<Run>()) {
+    run_->limit = limit;
+    run_->deadline = std::chrono::steady_clock::now() + limit;
     for (const std::string& url : urls) {
         if (!run_->answers.contains(url)) {
             run_->answers.emplace(url, QueryThreads::instance().ask(url, [run = run_] {
@@ -99,7 +107,13 @@ SystemProxiesAhead::SystemProxiesAhead(const std::vector<std::string>& urls)
     }
     lookup_ = [run = std::shared_ptr<const Run>(run_)](const std::string& url) {
         const auto answer = run->answers.find(url);
-        return answer != run->answers.end() ? answer->second.get() : systemProxiesFor(url);
+        if (answer == run->answers.end())
+            return systemProxiesFor(url);
+        if (answer->second.wait_until(run->deadline) != std::future_status::ready) {
+            throw std::runtime_error("no answer within " + std::to_string(run->limit.count()) +
+                                     " ms of the run's start");
+        }
+        return answer->second.get();
     };
 }
 
@@ -117,7 +131,8 @@ engine::FetchedPage fetchThroughSystemProxies(const std::string& url, std::stop_
 
 engine::FetchFunction runFetchThroughSystemProxies() {
     return engine::FetchFunction::perRun([](const std::vector<std::string>& urls) {
-        auto ahead = std::make_shared<const SystemProxiesAhead>(urls);
+        auto ahead =
+            std::make_shared<const SystemProxiesAhead>(urls, engine::HttpLimits{}.connectTimeout);
         return engine::FetchFunction(
             [ahead, lookup = ahead->lookup()](const std::string& url, std::stop_token stop) {
                 return engine::fetchPageThrough(lookup, url, std::move(stop));

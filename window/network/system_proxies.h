@@ -3,6 +3,7 @@
 // their own.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -17,11 +18,13 @@
 std::vector<engine::ProxyChoice> systemProxiesFor(const std::string& url);
 
 // The look-ups of one run: those of all of its URLs are started at once, a few side by side in
-// their order, and each answers its URL when it is done; any other URL (a redirection's) is asked
-// when it comes. The answers are for this run alone: they are never kept beyond it.
+// their order, and each answers its URL when it is done, or fails once `limit` has passed since
+// the run's start without its answer (a script that cannot be fetched or never ends then costs
+// the run one limit, not one for each row); any other URL (a redirection's) is asked when it
+// comes. The answers are for this run alone: they are never kept beyond it.
 class SystemProxiesAhead {
   public:
-    explicit SystemProxiesAhead(const std::vector<std::string>& urls);
+    SystemProxiesAhead(const std::vector<std::string>& urls, std::chrono::milliseconds limit);
     // Look-ups not yet started are dropped; those under way end by themselves.
     ~SystemProxiesAhead();
     SystemProxiesAhead(const SystemProxiesAhead&) = delete;
@@ -40,6 +43,6 @@ class SystemProxiesAhead {
 // One fetch: engine::fetchPage on the routes the system's settings name.
 engine::FetchedPage fetchThroughSystemProxies(const std::string& url, std::stop_token stop);
 
-// The program's fetch: for each run, engine::fetchPage on the routes of systemProxiesAhead for
-// the run's URLs.
+// The program's fetch: for each run, engine::fetchPage on the routes of a SystemProxiesAhead for
+// the run's URLs, bounded by the connect limit.
 engine::FetchFunction runFetchThroughSystemProxies();
