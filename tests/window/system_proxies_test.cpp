@@ -10,6 +10,7 @@
 #include <QTest>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -193,6 +194,42 @@ class SystemProxiesTest : public QObject {
         QCOMPARE(first.targets(), rowUrls(settings, engine::Role::Baidu));
         QCOMPARE(second.targets(), rowUrls(settings, engine::Role::Sogou));
         QCOMPARE(run.filled, engine::kLabelCount);
+    }
+
+    // KDE's settings, written into kioslaverc as its settings panel writes them and read by
+    // libproxy's KDE plugin: a fixed proxy, with a host that bypasses it, and in a second run
+    // (the file changed) a script that sends one engine to a second proxy. Run in a session
+    // that says it is KDE's.
+    void aRunFollowsKdesSettings() {
+        test_support::FakeSearchEngines engines;
+        engines.setTag("example.com", "7");
+        const engine::Settings& settings = engines.settings();
+        RecordingProxy fixed;
+        RecordingProxy scripted;
+        const test_support::ProxyScript script({{settings.hostSogou, "PROXY " + scripted.host()}});
+        const char* home = std::getenv("XDG_CONFIG_HOME");
+        QVERIFY(home != nullptr);
+        const auto writeSettings = [&](const std::string& lines) {
+            std::ofstream file(std::string(home) + "/kioslaverc", std::ios::trunc);
+            file << "[Proxy Settings]\n" << lines;
+            QVERIFY(file.flush());
+        };
+        const std::string port = std::to_string(fixed.choice().port);
+        writeSettings("ProxyType=1\nhttpProxy=http://127.0.0.1 " + port + "\nNoProxyFor=" +
+                      "localhost\n");
+        std::string bypassed = rowUrls(settings).front();
+        bypassed.replace(bypassed.find("127.0.0.1"), 9, "localhost");
+        QVERIFY(!fetchThroughSystemProxies(bypassed, {}).text.empty());
+        QVERIFY(fixed.targets().empty());
+        QCOMPARE(runThroughSystemProxies(settings).filled, engine::kLabelCount);
+        QCOMPARE(fixed.targets(), rowUrls(settings));
+
+        // libproxy sees the file's change by its time, which counts in seconds.
+        QTest::qWait(1100);
+        writeSettings("ProxyType=2\nProxy Config Script=" + script.url() + "\n");
+        QCOMPARE(runThroughSystemProxies(settings).filled, engine::kLabelCount);
+        QCOMPARE(scripted.targets(), rowUrls(settings, engine::Role::Sogou));
+        QCOMPARE(fixed.targets(), rowUrls(settings));
     }
 
     // A script that cannot be had or run costs the whole run at most the connect limit, since
