@@ -1,9 +1,9 @@
 // A whole query run against the stand-in engines through a proxy on 127.0.0.1, the proxy found
 // by the system's look-up (GNOME's settings naming an automatic configuration script, or the
-// proxy itself, read by libproxy through Qt Network) beside the same proxy handed to the fetches
-// as a fixed answer. The
-// difference is what asking the system costs a run. The benchmark makes its own desktop settings:
-// a settings file of its own, no proxy variable.
+// proxy itself, read by libproxy) beside the same proxy handed to the fetches as a fixed answer.
+// The difference is what asking the system costs a run, its twelve look-ups asked as it starts
+// (runFetchThroughSystemProxies). The benchmark makes its own desktop settings: a settings file of
+// its own, no proxy variable.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
