@@ -3,16 +3,21 @@
 // own settings file, read through libproxy. A whole run goes through the proxy in order; a host
 // on the bypass list goes direct; the variables still win over the desktop; an automatic
 // configuration script sends two engines two ways, the first past a proxy that is down; a script
-// that cannot be had or run costs a whole run at most the connect limit.
+// that cannot be had or run costs a whole run at most the connect limit; once a script server
+// that hung answers again, a later run in the same process goes through the script's proxy, and
+// the threads left to look-ups that never ended are bounded.
 #include <QProcess>
 #include <QStringList>
 #include <QCoreApplication>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <cstdlib>
 #include <optional>
@@ -68,6 +73,41 @@ Run runThroughSystemProxies(const engine::Settings& settings) {
         },
         runFetchThroughSystemProxies());
     return run;
+}
+
+// A run whose fetches and look-ups are bounded by `limit`: the value of each label.
+std::vector<engine::LabelValue> runWithin(const engine::Settings& settings,
+                                          std::chrono::milliseconds limit) {
+    engine::HttpLimits limits;
+    limits.connectTimeout = limit;
+    const auto fetch = engine::FetchFunction::perRun([&](const std::vector<std::string>& urls) {
+        auto ahead = std::make_shared<const SystemProxiesAhead>(urls, limit);
+        return engine::FetchFunction([ahead, limits](const std::string& url, std::stop_token stop) {
+            return engine::fetchPageThroughWithin(ahead->lookup(), url, limits, std::move(stop));
+        });
+    });
+    std::vector<engine::LabelValue> values;
+    engine::runQuery(
+        u"example.com", settings,
+        [&](std::span<const engine::LabelValue> group) {
+            values.insert(values.end(), group.begin(), group.end());
+        },
+        fetch);
+    return values;
+}
+
+// Whether every label of a run was left empty with the script's reason.
+bool allToldOfTheScript(const std::vector<engine::LabelValue>& values) {
+    return values.size() == std::size_t(engine::kLabelCount) &&
+           std::ranges::all_of(values, [](const engine::LabelValue& value) {
+               return value.text.empty() && value.reason &&
+                      value.reason->kind == engine::FailureKind::ProxyLookupFailed;
+           });
+}
+
+int filledOf(const std::vector<engine::LabelValue>& values) {
+    return static_cast<int>(std::ranges::count_if(
+        values, [](const engine::LabelValue& value) { return !value.text.empty(); }));
 }
 
 // The URLs of the rows of `role`, or of every row.
@@ -131,6 +171,64 @@ ScriptServer serveBroken(BrokenScript how) {
     }
     return server;
 }
+
+// A configuration script that sends every URL to `proxy`.
+std::string everyUrlTo(const RecordingProxy& proxy) {
+    return "function FindProxyForURL(url, host) { return \"PROXY " + proxy.host() + "\"; }";
+}
+
+// A configuration script's server on 127.0.0.1 that takes each request and answers none (as a
+// script server that has hung does) until it is told to answer; then it serves `script` to the
+// requests that come after, while those it took before stay unanswered until it is told to let
+// them go too, or ends.
+class StallingScriptServer {
+  public:
+    explicit StallingScriptServer(std::string script)
+        : script_(std::move(script)), http_([this](httplib::Server& routes) {
+              // A thread for each request it holds (a few runs' worth) and for those it answers.
+              routes.new_task_queue = [] { return new httplib::ThreadPool(12); };
+              routes.Get("/proxy.pac", [this](const httplib::Request&, httplib::Response& r) {
+                  std::unique_lock lock(mutex_);
+                  ++requests_;
+                  if (!answering_)
+                      changed_.wait(lock, [this] { return !holding_; });
+                  r.set_content(script_, "application/x-ns-proxy-autoconfig");
+              });
+          }) {}
+    ~StallingScriptServer() { letHeldRequestsGo(); }
+    StallingScriptServer(const StallingScriptServer&) = delete;
+    StallingScriptServer& operator=(const StallingScriptServer&) = delete;
+
+    std::string url() const { return http_.url("/proxy.pac"); }
+    int requests() const {
+        const std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    // Requests from now on are answered at once; those already taken are still held.
+    void answerFromNowOn() {
+        const std::lock_guard lock(mutex_);
+        answering_ = true;
+    }
+    // The held requests are answered as well.
+    void letHeldRequestsGo() {
+        {
+            const std::lock_guard lock(mutex_);
+            answering_ = true;
+            holding_ = false;
+        }
+        changed_.notify_all();
+    }
+
+  private:
+
+    const std::string script_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int requests_ = 0;
+    bool answering_ = false;
+    bool holding_ = true;
+    test_support::LocalHttpServer http_;  // last: it stops, with its handlers, before the rest
+};
 
 }  // namespace
 
@@ -259,35 +357,17 @@ class SystemProxiesTest : public QObject {
         test_support::FakeSearchEngines engines;
         engines.setTag("example.com", "7");
         constexpr std::chrono::seconds kLimit(1);
-        engine::HttpLimits limits;
-        limits.connectTimeout = kLimit;
-        const auto fetch = engine::FetchFunction::perRun([&](const std::vector<std::string>& urls) {
-            auto ahead = std::make_shared<const SystemProxiesAhead>(urls, kLimit);
-            return engine::FetchFunction([ahead, limits](const std::string& url,
-                                                         std::stop_token stop) {
-                return engine::fetchPageThroughWithin(ahead->lookup(), url, limits,
-                                                      std::move(stop));
-            });
-        });
-        std::vector<engine::LabelValue> values;
         const auto started = std::chrono::steady_clock::now();
-        engine::runQuery(
-            u"example.com", engines.settings(),
-            [&](std::span<const engine::LabelValue> group) {
-                values.insert(values.end(), group.begin(), group.end());
-            },
-            fetch);
+        const std::vector<engine::LabelValue> values = runWithin(engines.settings(), kLimit);
         const auto took = std::chrono::steady_clock::now() - started;
         // One limit for the run, with room for a loaded machine; a limit for each row would be 12.
         QVERIFY2(took < 6 * kLimit, qPrintable(QString::number(took / std::chrono::milliseconds(1))));
         QCOMPARE(values.size(), std::size_t(engine::kLabelCount));
-        for (const engine::LabelValue& value : values) {
-            if (toldOf) {
-                QVERIFY(value.text.empty());
-                QVERIFY(value.reason && value.reason->kind == engine::FailureKind::ProxyLookupFailed);
-            } else {
+        if (toldOf) {
+            QVERIFY(allToldOfTheScript(values));
+        } else {
+            for (const engine::LabelValue& value : values)
                 QVERIFY2(!value.text.empty(), engine::labelName(value.label).data());
-            }
         }
         if (how == BrokenScript::Stalled || how == BrokenScript::NeverEnds) {
             std::stop_source stop;
@@ -301,6 +381,56 @@ class SystemProxiesTest : public QObject {
                                          rowUrls(engines.settings()).front(), stop.get_token()));
             QVERIFY(std::chrono::steady_clock::now() - asked < std::chrono::seconds(2));
         }
+    }
+
+    // A look-up that a hung script server holds is left to it once its run is over: the next
+    // runs ask on threads of their own, so that once the server answers again a run goes through
+    // the script's proxy, in the same process, while the look-ups it held still wait.
+    void runsGoThroughTheScriptOnceItsServerAnswersAgain() {
+        test_support::FakeSearchEngines engines;
+        engines.setTag("example.com", "7");
+        RecordingProxy proxy;
+        StallingScriptServer script(everyUrlTo(proxy));
+        setDesktopScript(script.url());
+        constexpr std::chrono::seconds kLimit(1);
+        for (int run = 0; run < 2; ++run)
+            QVERIFY(allToldOfTheScript(runWithin(engines.settings(), kLimit)));
+        QVERIFY(script.requests() > 0);
+        QVERIFY(proxy.targets().empty());
+        script.answerFromNowOn();
+        QCOMPARE(filledOf(runWithin(engines.settings(), kLimit)), engine::kLabelCount);
+        QCOMPARE(proxy.targets(), rowUrls(engines.settings()));
+    }
+
+    // The threads left to held look-ups are bounded: once three runs' worth are held, a run asks
+    // nothing and gives its rows the script's reason, until the held look-ups come back; then
+    // runs go through the script's proxy again.
+    void pastTheHeldLookUpsBoundARunAsksNothingUntilTheyComeBack() {
+        test_support::FakeSearchEngines engines;
+        engines.setTag("example.com", "7");
+        test_support::RequestLog forwarded;
+        RecordingProxy proxy(&forwarded);
+        StallingScriptServer script(everyUrlTo(proxy));
+        setDesktopScript(script.url());
+        constexpr std::chrono::seconds kLimit(1);
+        int asked = 0;
+        for (int run = 0; run < 3; ++run) {  // each on threads of its own, which ask again
+            QVERIFY(allToldOfTheScript(runWithin(engines.settings(), kLimit)));
+            QVERIFY(script.requests() > asked);
+            asked = script.requests();
+        }
+        QVERIFY(allToldOfTheScript(runWithin(engines.settings(), kLimit)));
+        QCOMPARE(script.requests(), asked);
+
+        script.letHeldRequestsGo();
+        std::vector<engine::LabelValue> values;
+        for (int attempt = 0; attempt < 50 && filledOf(values) < engine::kLabelCount; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            forwarded.clear();
+            values = runWithin(engines.settings(), kLimit);
+        }
+        QCOMPARE(filledOf(values), engine::kLabelCount);
+        QCOMPARE(forwarded.entries(), rowUrls(engines.settings()));
     }
 };
 

@@ -21,7 +21,9 @@ std::vector<engine::ProxyChoice> systemProxiesFor(const std::string& url);
 // their order, and each answers its URL when it is done, or fails once `limit` has passed since
 // the run's start without its answer (a script that cannot be fetched or never ends then costs
 // the run one limit, not one for each row); any other URL (a redirection's) is asked when it
-// comes. The answers are for this run alone: they are never kept beyond it.
+// comes. The answers are for this run alone: they are never kept beyond it. A look-up of an
+// earlier run that never ended does not hold this run's up: they are asked on other threads, a
+// few at most; once every one of those is held too, they fail at once.
 class SystemProxiesAhead {
   public:
     SystemProxiesAhead(const std::vector<std::string>& urls, std::chrono::milliseconds limit);

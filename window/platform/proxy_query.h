@@ -1,6 +1,7 @@
 // Asking the system which proxies serve a URL, each platform in its own way
 // (proxy_query_x11.cpp, proxy_query_windows.cpp). Called on a few threads side by side, each of
-// which lives as long as the process (window/network/system_proxies.cpp).
+// which lives as long as the process (window/network/system_proxies.cpp); a call that never
+// returns keeps its thread, and later calls come on others.
 #pragma once
 
 #include <string>
