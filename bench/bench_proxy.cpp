@@ -1,9 +1,9 @@
 // A whole query run against the stand-in engines through a proxy on 127.0.0.1, the proxy found
 // by the system's look-up (GNOME's settings naming an automatic configuration script, or the
-// proxy itself, read by libproxy through Qt Network) beside the same proxy handed to the fetches
-// as a fixed answer. The
-// difference is what asking the system costs a run. The benchmark makes its own desktop settings:
-// a settings file of its own, no proxy variable.
+// proxy itself, read by libproxy) beside the same proxy handed to the fetches as a fixed answer.
+// The difference is what asking the system costs a run, its twelve look-ups asked as it starts
+// (runFetchThroughSystemProxies). The benchmark makes its own desktop settings: a settings file of
+// its own, no proxy variable.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -62,8 +62,9 @@ void run(const engine::FetchFunction& fetch) {
 }
 
 void RunThroughTheSystemsProxy(benchmark::State& state) {
+    const engine::FetchFunction fetch = runFetchThroughSystemProxies();
     for (auto _ : state)
-        run(fetchThroughSystemProxies);
+        run(fetch);
 }
 
 void RunThroughAFixedProxy(benchmark::State& state) {
@@ -77,18 +78,34 @@ void RunThroughAFixedProxy(benchmark::State& state) {
     }
 }
 
-// The twelve look-ups of a run alone, without the fetches.
-void TwelveSystemLookUps(benchmark::State& state) {
+std::vector<std::string> rowUrls() {
     std::vector<std::string> urls;
     for (int row = 1; row <= engine::kRowCount; ++row)
         urls.push_back(engine::queryUrl(row, kDomain, network().engines.settings()));
+    return urls;
+}
+
+// The twelve look-ups of a run alone, without the fetches: one after another, and asked ahead
+// side by side as a run asks them.
+void TwelveSystemLookUps(benchmark::State& state) {
+    const std::vector<std::string> urls = rowUrls();
     for (auto _ : state) {
         for (const std::string& url : urls)
             benchmark::DoNotOptimize(systemProxiesFor(url));
     }
 }
 
+void TwelveSystemLookUpsAhead(benchmark::State& state) {
+    const std::vector<std::string> urls = rowUrls();
+    for (auto _ : state) {
+        const SystemProxiesAhead ahead(urls, engine::HttpLimits{}.connectTimeout);
+        for (const std::string& url : urls)
+            benchmark::DoNotOptimize(ahead.lookup()(url));
+    }
+}
+
 BENCHMARK(TwelveSystemLookUps)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(TwelveSystemLookUpsAhead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RunThroughTheSystemsProxy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(RunThroughAFixedProxy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -32,7 +32,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # Chinese text; every link opens through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.87.0), libproxy1v5, fonts-arphic-uming")
-# libproxy reads GNOME's proxy settings through its GSettings plugin and runs an automatic
-# configuration script through its WebKit one.
+# libproxy reads GNOME's proxy settings through its GSettings plugin, KDE's through its KConfig
+# one, and runs an automatic configuration script through its WebKit one.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "xdg-utils, libproxy1-plugin-gsettings, libproxy1-plugin-webkit")
+    "xdg-utils, libproxy1-plugin-gsettings, libproxy1-plugin-kconfig, libproxy1-plugin-webkit")

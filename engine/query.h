@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/failure_kinds.h"
 #include "engine/fetch.h"
@@ -29,10 +30,31 @@ struct LabelValue {
 // Fetches one URL, as fetchPage does: the page text with its HTTP status, or a FetchError that
 // says what went wrong; gives up with an exception once `stop` is requested. Made from either a
 // function that gives a FetchedPage or one that gives the page text alone, as getdata does (its
-// status then counts as unknown). An empty one throws std::bad_function_call when called.
+// status then counts as unknown), or made afresh for each run (perRun). An empty one throws
+// std::bad_function_call when called.
 class FetchFunction {
   public:
+    // Makes the fetch of one run from the URLs the run will fetch, in the order it fetches them,
+    // before the run's first fetch: so that a fetch can prepare for all of them at once (as
+    // asking the system for their proxies ahead). What it prepares is for that run alone.
+    using RunStart = std::function<FetchFunction(const std::vector<std::string>& urls)>;
+
     FetchFunction() = default;
+
+    // A fetch made by `start` for each run; a fetch outside a run is a run of its one URL.
+    static FetchFunction perRun(RunStart start) {
+        FetchFunction fetch;
+        fetch.start_ = std::move(start);
+        fetch.fetch_ = [start = fetch.start_](const std::string& url, std::stop_token stop) {
+            return start({url})(url, std::move(stop));
+        };
+        return fetch;
+    }
+
+    // The fetch for a run of `urls`: the one perRun's function makes, else this one itself.
+    FetchFunction forRun(const std::vector<std::string>& urls) const {
+        return start_ ? start_(urls) : *this;
+    }
 
     template <typename Fetch>
     requires std::is_invocable_r_v<FetchedPage, Fetch&, const std::string&, std::stop_token>
@@ -53,6 +75,7 @@ class FetchFunction {
 
   private:
     std::function<FetchedPage(const std::string& url, std::stop_token stop)> fetch_;
+    RunStart start_;
 };
 
 // Receives each group of results as soon as its last row is done, in the order of kGroups: the

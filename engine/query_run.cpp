@@ -89,6 +89,11 @@ class QueryRun {
           stop_(std::move(stop)) {}
 
     void run() {
+        // The run's own fetch, told every URL it will fetch before the first; without it (when
+        // the fetch cannot be made so) the fetch as given.
+        if (!stop_.stop_requested()) {
+            attempt([&] { fetch_ = fetch_.forRun(urls()); });
+        }
         for (const Group group : kGroups) {
             for (const QueryRow& row : rowsOf(group)) {
                 fetchAndCut(row);
@@ -98,6 +103,17 @@ class QueryRun {
     }
 
   private:
+    // The rows' URLs in fetch order; a row whose URL cannot be made is left out.
+    std::vector<std::string> urls() const {
+        std::vector<std::string> urls;
+        for (const Group group : kGroups) {
+            for (const QueryRow& row : rowsOf(group)) {
+                attempt([&] { urls.push_back(queryUrl(row, domain_, settings_)); });
+            }
+        }
+        return urls;
+    }
+
     std::u16string& value(Label label) { return values_[static_cast<std::size_t>(label)]; }
     std::optional<FailureReason>& reason(Label label) {
         return reasons_[static_cast<std::size_t>(label)];
@@ -207,7 +223,7 @@ class QueryRun {
     const std::u16string domain_;  // read once for the whole run
     const Settings& settings_;
     const ResultSink& sink_;
-    const FetchFunction& fetch_;
+    FetchFunction fetch_;
     const std::stop_token stop_;
     std::array<std::u16string, kLabelCount> values_{};
     std::array<std::optional<FailureReason>, kLabelCount> reasons_{};

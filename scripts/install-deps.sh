@@ -19,6 +19,7 @@ run_packages=(
     build-essential cmake ninja-build pkg-config   # the C++ compiler and the build tools
     libcurl4-openssl-dev # the HTTP requests (opened at the first query)
     libproxy1-plugin-gsettings   # GNOME's proxy settings, which Qt Network's libproxy reads
+    libproxy1-plugin-kconfig     # KDE's proxy settings, which libproxy reads with kreadconfig5
     qt6-base-dev qt6-qpa-plugins   # the window: Qt 6 Widgets and its X11 platform plugin
     libxcb1-dev          # the window's X11 state without a task bar button
     libfontconfig-dev    # fontconfig started beside the application
@@ -45,6 +46,7 @@ test_packages=(
     librsvg2-bin         # the artwork check renders the scalable icon
     libbrotli-dev zlib1g-dev   # compressed bodies served by the request layer's tests
     libproxy1-plugin-webkit   # libproxy runs automatic proxy configuration scripts (the proxy tests)
+    libkf5config-bin     # kreadconfig5, as a KDE desktop has it, for libproxy's KDE plugin (the proxy tests)
     xclip                # the X clipboard, read and offered by the input tests
     at-spi2-core python3-gi gir1.2-atspi-2.0   # the AT-SPI test: the accessibility bus, its client
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes

@@ -283,6 +283,37 @@ TEST(QueryRunState, ASecondRunKeepsNothingOfTheFirst) {
     EXPECT_EQ(second.values, expected);
 }
 
+// A fetch made for each run is made once per run from the twelve URLs in fetch order, before
+// the first of them goes out, and makes every fetch of that run; a fetch outside a run is a run
+// of its one URL.
+TEST(QueryRunState, APerRunFetchIsMadeFromTheRunsUrlsBeforeItsFirstFetch) {
+    FakeSearchEngines engines;
+    engines.setTag("example.com", "7");
+    std::vector<std::vector<std::string>> made;  // the URLs each run's fetch was made from
+    std::vector<std::size_t> fetchedBy;          // the run whose fetch made each request
+    std::vector<std::size_t> requestsWhenMade;
+    const auto fetch = engine::FetchFunction::perRun([&](const std::vector<std::string>& urls) {
+        made.push_back(urls);
+        requestsWhenMade.push_back(engines.log().size());
+        return engine::FetchFunction(
+            [&, run = made.size()](const std::string& url, std::stop_token stop) {
+                fetchedBy.push_back(run);
+                return engine::fetchPage(url, std::move(stop));
+            });
+    });
+    const std::vector<std::string> urls = expectedUrls(engines.settings(), "example.com");
+    for (int run = 1; run <= 2; ++run) {
+        EXPECT_EQ(runAndRecord(u"example.com", engines, fetch).values, taggedValues(u"7"));
+    }
+    EXPECT_EQ(made, (std::vector{urls, urls}));
+    EXPECT_EQ(requestsWhenMade, (std::vector<std::size_t>{0, 12}));
+    std::vector<std::size_t> expected(12, 1);
+    expected.resize(24, 2);
+    EXPECT_EQ(fetchedBy, expected);
+    EXPECT_FALSE(fetch(urls.front(), {}).text.empty());
+    EXPECT_EQ(made.back(), std::vector{urls.front()});
+}
+
 // ---- an abandoned run ---------------------------------------------------------------------------
 
 // The fetch is handed the run's stop; once it is requested, no further row is fetched and no

@@ -111,7 +111,7 @@ Run runThroughSystemProxies(const engine::Settings& settings) {
         [&](std::span<const engine::LabelValue> group) {
             run.values.insert(run.values.end(), group.begin(), group.end());
         },
-        fetchThroughSystemProxies);
+        runFetchThroughSystemProxies());
     return run;
 }
 

@@ -52,6 +52,7 @@ class RunFeedbackTest : public QObject {
     void aReasonIsShownAsTheWordsItHolds();
     void inputMethodTextDuringARunWaitsInOrderWithTheKeys();
     void aPageRankOfZeroSaysWhy();
+    void eachRunMakesItsOwnFetch();
 
   private:
     std::unique_ptr<Form1> showForm(const engine::Settings& settings);
@@ -298,6 +299,29 @@ void RunFeedbackTest::aPageRankOfZeroSaysWhy() {
                                              text(engine::failureText(FailureKind::NoPageRank))),
              qPrintable(form->lpr->reason()));
     QCOMPARE(form->lbalexa->toolTip(), QString());
+}
+
+// A fetch made for each run (as the system's proxies are asked ahead for the run's URLs) is made
+// by the window's run too, once per press, and makes that run's fetches.
+void RunFeedbackTest::eachRunMakesItsOwnFetch() {
+    FixtureSite site(distinctResultValues());
+    std::vector<std::size_t> urlsOfEachRun;
+    int fetchedByTheRunsOwn = 0;
+    const auto fetch = engine::FetchFunction::perRun([&](const std::vector<std::string>& urls) {
+        urlsOfEachRun.push_back(urls.size());
+        return engine::FetchFunction([&](const std::string& url, std::stop_token stop) {
+            ++fetchedByTheRunsOwn;
+            return engine::fetchPage(url, std::move(stop));
+        });
+    });
+    auto form = std::make_unique<Form1>(site.settings(), fetch, [](const QUrl&) { return true; });
+    form->show();
+    form->Text1->setText("example.com");
+    form->Command1->click();
+    form->Command1->click();
+    QCOMPARE(urlsOfEachRun, (std::vector<std::size_t>{12, 12}));
+    QCOMPARE(fetchedByTheRunsOwn, 2 * engine::kRowCount);
+    QCOMPARE(form->lpr->text(), text(distinctResultValues().at(Label::lpr)));
 }
 
 QTEST_MAIN(RunFeedbackTest)

@@ -2,12 +2,23 @@
 // proxy settings, written as its settings panel writes them (gsettings) into the test session's
 // own settings file, read through libproxy. A whole run goes through the proxy in order; a host
 // on the bypass list goes direct; the variables still win over the desktop; an automatic
-// configuration script sends two engines two ways, the first past a proxy that is down.
+// configuration script sends two engines two ways, the first past a proxy that is down; a script
+// that cannot be had or run costs a whole run at most the connect limit; once a script server
+// that hung answers again, a later run in the same process goes through the script's proxy, and
+// the threads left to look-ups that never ended are bounded.
 #include <QProcess>
 #include <QStringList>
 #include <QCoreApplication>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -16,6 +27,7 @@
 #include "engine/query.h"
 #include "tests/engine/support/environment.h"
 #include "tests/engine/support/fake_engines.h"
+#include "tests/engine/support/local_server.h"
 #include "tests/engine/support/recording_proxy.h"
 #include "window/network/system_proxies.h"
 
@@ -59,8 +71,43 @@ Run runThroughSystemProxies(const engine::Settings& settings) {
             for (const engine::LabelValue& value : group)
                 run.filled += value.text.empty() ? 0 : 1;
         },
-        fetchThroughSystemProxies);
+        runFetchThroughSystemProxies());
     return run;
+}
+
+// A run whose fetches and look-ups are bounded by `limit`: the value of each label.
+std::vector<engine::LabelValue> runWithin(const engine::Settings& settings,
+                                          std::chrono::milliseconds limit) {
+    engine::HttpLimits limits;
+    limits.connectTimeout = limit;
+    const auto fetch = engine::FetchFunction::perRun([&](const std::vector<std::string>& urls) {
+        auto ahead = std::make_shared<const SystemProxiesAhead>(urls, limit);
+        return engine::FetchFunction([ahead, limits](const std::string& url, std::stop_token stop) {
+            return engine::fetchPageThroughWithin(ahead->lookup(), url, limits, std::move(stop));
+        });
+    });
+    std::vector<engine::LabelValue> values;
+    engine::runQuery(
+        u"example.com", settings,
+        [&](std::span<const engine::LabelValue> group) {
+            values.insert(values.end(), group.begin(), group.end());
+        },
+        fetch);
+    return values;
+}
+
+// Whether every label of a run was left empty with the script's reason.
+bool allToldOfTheScript(const std::vector<engine::LabelValue>& values) {
+    return values.size() == std::size_t(engine::kLabelCount) &&
+           std::ranges::all_of(values, [](const engine::LabelValue& value) {
+               return value.text.empty() && value.reason &&
+                      value.reason->kind == engine::FailureKind::ProxyLookupFailed;
+           });
+}
+
+int filledOf(const std::vector<engine::LabelValue>& values) {
+    return static_cast<int>(std::ranges::count_if(
+        values, [](const engine::LabelValue& value) { return !value.text.empty(); }));
 }
 
 // The URLs of the rows of `role`, or of every row.
@@ -74,7 +121,118 @@ std::vector<std::string> rowUrls(const engine::Settings& settings,
     return urls;
 }
 
+// The ways a configuration script can fail, each served on 127.0.0.1.
+enum class BrokenScript { Stalled, NeverEnds, Unparsable, Throws, Unreachable, Huge };
+
+// A server for the script `how` breaks, kept alive for the test: its address.
+struct ScriptServer {
+    std::unique_ptr<test_support::RawSocketServer> raw;
+    std::unique_ptr<test_support::LocalHttpServer> http;
+    std::unique_ptr<test_support::RefusingPort> refusing;
+    std::string url;
+};
+
+ScriptServer serveBroken(BrokenScript how) {
+    ScriptServer server;
+    const auto serveScript = [&](std::string script) {
+        server.http = std::make_unique<test_support::LocalHttpServer>(
+            [script = std::move(script)](httplib::Server& routes) {
+                routes.Get("/proxy.pac", [script](const httplib::Request&, httplib::Response& r) {
+                    r.set_content(script, "application/x-ns-proxy-autoconfig");
+                });
+            });
+        server.url = server.http->url("/proxy.pac");
+    };
+    switch (how) {
+        case BrokenScript::Stalled:  // takes the request and never answers
+            server.raw = std::make_unique<test_support::RawSocketServer>([](int socket) {
+                test_support::readRequestHead(socket);
+                test_support::waitForPeerClose(socket, std::chrono::seconds(4));
+            });
+            server.url = server.raw->url("/proxy.pac");
+            break;
+        case BrokenScript::NeverEnds:
+            serveScript("function FindProxyForURL(url, host) { for (;;) {} }");
+            break;
+        case BrokenScript::Unparsable:
+            serveScript("function FindProxyForURL(url, host) { return \"DIRECT\";");
+            break;
+        case BrokenScript::Throws:
+            serveScript("function FindProxyForURL(url, host) { throw new Error(url); }");
+            break;
+        case BrokenScript::Unreachable:
+            server.refusing = std::make_unique<test_support::RefusingPort>();
+            server.url = "http://" + server.refusing->host() + "/proxy.pac";
+            break;
+        case BrokenScript::Huge:  // a working script, but of 16 MB
+            serveScript("function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:9\"; }\n//" +
+                        std::string(std::size_t{16} << 20, 'x'));
+            break;
+    }
+    return server;
+}
+
+// A configuration script that sends every URL to `proxy`.
+std::string everyUrlTo(const RecordingProxy& proxy) {
+    return "function FindProxyForURL(url, host) { return \"PROXY " + proxy.host() + "\"; }";
+}
+
+// A configuration script's server on 127.0.0.1 that takes each request and answers none (as a
+// script server that has hung does) until it is told to answer; then it serves `script` to the
+// requests that come after, while those it took before stay unanswered until it is told to let
+// them go too, or ends.
+class StallingScriptServer {
+  public:
+    explicit StallingScriptServer(std::string script)
+        : script_(std::move(script)), http_([this](httplib::Server& routes) {
+              // A thread for each request it holds (a few runs' worth) and for those it answers.
+              routes.new_task_queue = [] { return new httplib::ThreadPool(12); };
+              routes.Get("/proxy.pac", [this](const httplib::Request&, httplib::Response& r) {
+                  std::unique_lock lock(mutex_);
+                  ++requests_;
+                  if (!answering_)
+                      changed_.wait(lock, [this] { return !holding_; });
+                  r.set_content(script_, "application/x-ns-proxy-autoconfig");
+              });
+          }) {}
+    ~StallingScriptServer() { letHeldRequestsGo(); }
+    StallingScriptServer(const StallingScriptServer&) = delete;
+    StallingScriptServer& operator=(const StallingScriptServer&) = delete;
+
+    std::string url() const { return http_.url("/proxy.pac"); }
+    int requests() const {
+        const std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    // Requests from now on are answered at once; those already taken are still held.
+    void answerFromNowOn() {
+        const std::lock_guard lock(mutex_);
+        answering_ = true;
+    }
+    // The held requests are answered as well.
+    void letHeldRequestsGo() {
+        {
+            const std::lock_guard lock(mutex_);
+            answering_ = true;
+            holding_ = false;
+        }
+        changed_.notify_all();
+    }
+
+  private:
+
+    const std::string script_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int requests_ = 0;
+    bool answering_ = false;
+    bool holding_ = true;
+    test_support::LocalHttpServer http_;  // last: it stops, with its handlers, before the rest
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(BrokenScript)
 
 // Each function makes the desktop's setting before the first look-up and is run in a process of
 // its own: libproxy's helper may miss a change made in quick succession after it has started.
@@ -134,6 +292,145 @@ class SystemProxiesTest : public QObject {
         QCOMPARE(first.targets(), rowUrls(settings, engine::Role::Baidu));
         QCOMPARE(second.targets(), rowUrls(settings, engine::Role::Sogou));
         QCOMPARE(run.filled, engine::kLabelCount);
+    }
+
+    // KDE's settings, written into kioslaverc as its settings panel writes them and read by
+    // libproxy's KDE plugin: a fixed proxy, with a host that bypasses it, and in a second run
+    // (the file changed) a script that sends one engine to a second proxy. Run in a session
+    // that says it is KDE's.
+    void aRunFollowsKdesSettings() {
+        test_support::FakeSearchEngines engines;
+        engines.setTag("example.com", "7");
+        const engine::Settings& settings = engines.settings();
+        RecordingProxy fixed;
+        RecordingProxy scripted;
+        const test_support::ProxyScript script({{settings.hostSogou, "PROXY " + scripted.host()}});
+        const char* home = std::getenv("XDG_CONFIG_HOME");
+        QVERIFY(home != nullptr);
+        const auto writeSettings = [&](const std::string& lines) {
+            std::ofstream file(std::string(home) + "/kioslaverc", std::ios::trunc);
+            file << "[Proxy Settings]\n" << lines;
+            QVERIFY(file.flush());
+        };
+        const std::string port = std::to_string(fixed.choice().port);
+        writeSettings("ProxyType=1\nhttpProxy=http://127.0.0.1 " + port + "\nNoProxyFor=" +
+                      "localhost\n");
+        std::string bypassed = rowUrls(settings).front();
+        bypassed.replace(bypassed.find("127.0.0.1"), 9, "localhost");
+        QVERIFY(!fetchThroughSystemProxies(bypassed, {}).text.empty());
+        QVERIFY(fixed.targets().empty());
+        QCOMPARE(runThroughSystemProxies(settings).filled, engine::kLabelCount);
+        QCOMPARE(fixed.targets(), rowUrls(settings));
+
+        // libproxy sees the file's change by its time, which counts in seconds.
+        QTest::qWait(1100);
+        writeSettings("ProxyType=2\nProxy Config Script=" + script.url() + "\n");
+        QCOMPARE(runThroughSystemProxies(settings).filled, engine::kLabelCount);
+        QCOMPARE(scripted.targets(), rowUrls(settings, engine::Role::Sogou));
+        QCOMPARE(fixed.targets(), rowUrls(settings));
+    }
+
+    // A script that cannot be had or run costs the whole run at most the connect limit, since
+    // the run's look-ups are asked as it starts, and gives each row the script's reason where
+    // libproxy tells of the failure. libproxy (0.4) tells of it only by never answering (a
+    // server that stalls, a script that never ends) or by no answer at all (a script that does
+    // not parse); for a script it cannot fetch, that throws, or that is too big for it, it
+    // answers DIRECT, as the script itself may, so those rows go direct. A stop ends a look-up
+    // that never answers at once. Each row of the table runs in a process of its own: a query
+    // that never ends keeps its thread.
+    void aBrokenScriptCostsTheRunAtMostTheConnectLimit_data() {
+        QTest::addColumn<BrokenScript>("how");
+        QTest::addColumn<bool>("toldOf");  // the rows get the script's reason
+        QTest::newRow("stalled") << BrokenScript::Stalled << true;
+        QTest::newRow("never-ends") << BrokenScript::NeverEnds << true;
+        QTest::newRow("unparsable") << BrokenScript::Unparsable << true;
+        QTest::newRow("throws") << BrokenScript::Throws << false;
+        QTest::newRow("unreachable") << BrokenScript::Unreachable << false;
+        QTest::newRow("huge") << BrokenScript::Huge << false;
+    }
+
+    void aBrokenScriptCostsTheRunAtMostTheConnectLimit() {
+        QFETCH(BrokenScript, how);
+        QFETCH(bool, toldOf);
+        const ScriptServer script = serveBroken(how);
+        setDesktopScript(script.url);
+        test_support::FakeSearchEngines engines;
+        engines.setTag("example.com", "7");
+        constexpr std::chrono::seconds kLimit(1);
+        const auto started = std::chrono::steady_clock::now();
+        const std::vector<engine::LabelValue> values = runWithin(engines.settings(), kLimit);
+        const auto took = std::chrono::steady_clock::now() - started;
+        // One limit for the run, with room for a loaded machine; a limit for each row would be 12.
+        QVERIFY2(took < 6 * kLimit, qPrintable(QString::number(took / std::chrono::milliseconds(1))));
+        QCOMPARE(values.size(), std::size_t(engine::kLabelCount));
+        if (toldOf) {
+            QVERIFY(allToldOfTheScript(values));
+        } else {
+            for (const engine::LabelValue& value : values)
+                QVERIFY2(!value.text.empty(), engine::labelName(value.label).data());
+        }
+        if (how == BrokenScript::Stalled || how == BrokenScript::NeverEnds) {
+            std::stop_source stop;
+            std::jthread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                stop.request_stop();
+            });
+            const auto asked = std::chrono::steady_clock::now();
+            QVERIFY_THROWS_EXCEPTION(engine::FetchError,
+                                     runFetchThroughSystemProxies()(
+                                         rowUrls(engines.settings()).front(), stop.get_token()));
+            QVERIFY(std::chrono::steady_clock::now() - asked < std::chrono::seconds(2));
+        }
+    }
+
+    // A look-up that a hung script server holds is left to it once its run is over: the next
+    // runs ask on threads of their own, so that once the server answers again a run goes through
+    // the script's proxy, in the same process, while the look-ups it held still wait.
+    void runsGoThroughTheScriptOnceItsServerAnswersAgain() {
+        test_support::FakeSearchEngines engines;
+        engines.setTag("example.com", "7");
+        RecordingProxy proxy;
+        StallingScriptServer script(everyUrlTo(proxy));
+        setDesktopScript(script.url());
+        constexpr std::chrono::seconds kLimit(1);
+        for (int run = 0; run < 2; ++run)
+            QVERIFY(allToldOfTheScript(runWithin(engines.settings(), kLimit)));
+        QVERIFY(script.requests() > 0);
+        QVERIFY(proxy.targets().empty());
+        script.answerFromNowOn();
+        QCOMPARE(filledOf(runWithin(engines.settings(), kLimit)), engine::kLabelCount);
+        QCOMPARE(proxy.targets(), rowUrls(engines.settings()));
+    }
+
+    // The threads left to held look-ups are bounded: once three runs' worth are held, a run asks
+    // nothing and gives its rows the script's reason, until the held look-ups come back; then
+    // runs go through the script's proxy again.
+    void pastTheHeldLookUpsBoundARunAsksNothingUntilTheyComeBack() {
+        test_support::FakeSearchEngines engines;
+        engines.setTag("example.com", "7");
+        test_support::RequestLog forwarded;
+        RecordingProxy proxy(&forwarded);
+        StallingScriptServer script(everyUrlTo(proxy));
+        setDesktopScript(script.url());
+        constexpr std::chrono::seconds kLimit(1);
+        int asked = 0;
+        for (int run = 0; run < 3; ++run) {  // each on threads of its own, which ask again
+            QVERIFY(allToldOfTheScript(runWithin(engines.settings(), kLimit)));
+            QVERIFY(script.requests() > asked);
+            asked = script.requests();
+        }
+        QVERIFY(allToldOfTheScript(runWithin(engines.settings(), kLimit)));
+        QCOMPARE(script.requests(), asked);
+
+        script.letHeldRequestsGo();
+        std::vector<engine::LabelValue> values;
+        for (int attempt = 0; attempt < 50 && filledOf(values) < engine::kLabelCount; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            forwarded.clear();
+            values = runWithin(engines.settings(), kLimit);
+        }
+        QCOMPARE(filledOf(values), engine::kLabelCount);
+        QCOMPARE(forwarded.entries(), rowUrls(engines.settings()));
     }
 };
 

@@ -102,12 +102,17 @@ void Form1::Command1_Click() {
         [this](QWindow* window, const QEvent& event) { return isCloseMarkInput(window, event); });
     const bool finished = runBeside([&](std::stop_token stop) {
         int row = 0;
-        const engine::FetchFunction fetchAndTell = [&](const std::string& url,
-                                                       std::stop_token fetchStop) {
-            runOnThreadOf(
-                this, [this, now = ++row] { showProgress(now); }, fetchStop);
-            return fetch_(url, fetchStop);
-        };
+        // The run's own fetch (engine::FetchFunction::perRun), each fetch shown as it starts.
+        const auto fetchAndTell =
+            engine::FetchFunction::perRun([&](const std::vector<std::string>& urls) {
+                return engine::FetchFunction(
+                    [&, fetch = fetch_.forRun(urls)](const std::string& url,
+                                                     std::stop_token fetchStop) {
+                        runOnThreadOf(
+                            this, [this, now = ++row] { showProgress(now); }, fetchStop);
+                        return fetch(url, fetchStop);
+                    });
+            });
         engine::runQuery(
             domain, settings_,
             [this, stop](std::span<const engine::LabelValue> group) {

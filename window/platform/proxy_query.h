@@ -1,6 +1,7 @@
 // Asking the system which proxies serve a URL, each platform in its own way
-// (proxy_query_x11.cpp, proxy_query_windows.cpp). Called on one thread only
-// (window/network/system_proxies.cpp).
+// (proxy_query_x11.cpp, proxy_query_windows.cpp). Called on a few threads side by side, each of
+// which lives as long as the process (window/network/system_proxies.cpp); a call that never
+// returns keeps its thread, and later calls come on others.
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@
 // is left out. On Windows Qt Network's system proxy query, which reads the user's Internet
 // settings through WinHTTP (a fixed proxy with its bypass list, a configuration script, automatic
 // detection). On Debian libproxy, which reads GNOME's and KDE's settings and the variables and
-// runs configuration scripts; it is opened at the first query, as libcurl is, so that it and the
-// Kerberos libraries it brings are not loaded with every start of the window. Throws
+// runs configuration scripts, with a factory of its own on each thread; it is opened at the first
+// query, as libcurl is, so that it and the Kerberos libraries it brings are not loaded with every
+// start of the window. Throws
 // std::runtime_error when the system cannot be asked.
 std::vector<engine::ProxyChoice> systemProxyQuery(const std::string& url);

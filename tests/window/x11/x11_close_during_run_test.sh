@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The close mark "X" and the window manager's close (Alt+F4) end the real program at once while a
-# query run waits for the network: against a host that accepts and never answers, and against a
-# first row that takes 20 s. Each time the process must end with status 0 well before the fetch
-# would; the time it took is printed.
+# query run waits for the network: against a host that accepts and never answers, against a
+# first row that takes 20 s, and, with no proxy variable, while the proxy look-up waits for the
+# configuration script that GNOME's settings name from a server that never answers. Each time the
+# process must end with status 0 well before the fetch would; the time it took is printed.
 # Usage: x11_close_during_run_test.sh <site-presence> <stand_in_engines>
 #   (DISPLAY must name a screen with a window manager, as with-xvfb.sh --wm gives)
 set -euo pipefail
@@ -12,14 +13,33 @@ source "$(dirname "$0")/stand_in_driver.sh" "$@"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-for stall in silent slow-first-row; do
+# The program with no proxy variable, and GNOME's settings (in this session's own settings file)
+# naming a configuration script at the stand-ins; sets pid and wid.
+start_program_on_desktop_script() {
+    export GSETTINGS_BACKEND=keyfile XDG_CURRENT_DESKTOP=GNOME DESKTOP_SESSION=gnome
+    gsettings set org.gnome.system.proxy autoconfig-url "http://$stand_in_host/proxy.pac"
+    gsettings set org.gnome.system.proxy mode auto
+    env -u no_proxy -u NO_PROXY -u all_proxy -u ALL_PROXY -u https_proxy -u HTTPS_PROXY \
+        -u http_proxy -u HTTP_PROXY "$program" &
+    pid=$!
+    wid=$(wait_for_window "$pid")
+    unset GSETTINGS_BACKEND XDG_CURRENT_DESKTOP DESKTOP_SESSION
+}
+
+for stall in silent slow-first-row silent-proxy-script; do
     for closing in close-mark alt-f4; do
         case "$stall" in
             silent) start_stand_in silent ;;
             slow-first-row) start_stand_in answer 1:20000 ;;
+            silent-proxy-script) start_stand_in silent ;;
         esac
-        start_program
+        if [ "$stall" = silent-proxy-script ]; then
+            start_program_on_desktop_script
+        else
+            start_program
+        fi
         click_command1
+        # The first request, or the look-up's request for the script.
         wait_for_requests 1
         read -r x y <<<"$(window_position "$wid")"
         xdotool mousemove $((x + 480)) $((y + 15))
@@ -50,7 +70,12 @@ for stall in silent slow-first-row; do
         wait "$pid" || status=$?
         pid=
         [ "$status" -eq 0 ] || fail "$stall, $closing: exit status $status"
-        [ "$(requests_seen)" -eq 1 ] || fail "$stall, $closing: $(requests_seen) requests, expected 1"
+        # The look-ups ask for the script side by side, each once.
+        if [ "$stall" = silent-proxy-script ]; then
+            [ "$(requests_seen)" -ge 1 ] || fail "$stall, $closing: the script was not asked for"
+        else
+            [ "$(requests_seen)" -eq 1 ] || fail "$stall, $closing: $(requests_seen) requests, expected 1"
+        fi
         echo "$stall, $closing: the program ended $((ended - started)) ms after the close"
         stop_stand_in
     done

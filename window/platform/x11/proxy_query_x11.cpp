@@ -19,9 +19,9 @@ using FreeProxies = void (*)(char**);
 constexpr const char* kLibproxySoname = "libproxy.so.1";
 
 struct Libproxy {
+    FactoryNew newFactory;
     GetProxies getProxies;
     FreeProxies freeProxies;
-    pxProxyFactory* factory;  // kept for the process: it holds the desktop's settings as they change
 };
 
 template <typename Function>
@@ -36,12 +36,18 @@ Libproxy open() {
     void* library = dlopen(kLibproxySoname, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
         throw std::runtime_error(std::string("cannot open ") + kLibproxySoname);
-    Libproxy libproxy{resolve<GetProxies>(library, "px_proxy_factory_get_proxies"),
-                      resolve<FreeProxies>(library, "px_proxy_factory_free_proxies"), nullptr};
-    libproxy.factory = resolve<FactoryNew>(library, "px_proxy_factory_new")();
-    if (libproxy.factory == nullptr)
+    return Libproxy{resolve<FactoryNew>(library, "px_proxy_factory_new"),
+                    resolve<GetProxies>(library, "px_proxy_factory_get_proxies"),
+                    resolve<FreeProxies>(library, "px_proxy_factory_free_proxies")};
+}
+
+// A thread's factory, kept as long as the thread: it holds the desktop's settings as they change,
+// and a script it has fetched.
+pxProxyFactory* newFactory(const Libproxy& libproxy) {
+    pxProxyFactory* factory = libproxy.newFactory();
+    if (factory == nullptr)
         throw std::runtime_error("libproxy made no proxy factory");
-    return libproxy;
+    return factory;
 }
 
 // One of libproxy's answers; false for one libcurl cannot use.
@@ -82,9 +88,11 @@ bool choiceOf(std::string_view answer, engine::ProxyChoice& choice) {
 }  // namespace
 
 std::vector<engine::ProxyChoice> systemProxyQuery(const std::string& url) {
-    // Opened once; a failed attempt throws and is tried again at the next query.
+    // Opened once, the factory once on each thread; a failed attempt throws and is tried again
+    // at the next query.
     static const Libproxy libproxy = open();
-    char** answers = libproxy.getProxies(libproxy.factory, url.c_str());
+    thread_local pxProxyFactory* const factory = newFactory(libproxy);
+    char** answers = libproxy.getProxies(factory, url.c_str());
     if (answers == nullptr)
         throw std::runtime_error("libproxy gave no answer");
     std::vector<engine::ProxyChoice> choices;
