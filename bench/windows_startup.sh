@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 if [ -z "${WINEPREFIX:-}" ]; then
+    scripts/install-deps.sh windows
     runs=${1:-21}
     build=build/windows-bench
     scripts/build-windows.sh "$build" -DSITE_PRESENCE_BUILD_BENCHMARKS=ON >/dev/null

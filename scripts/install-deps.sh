@@ -4,11 +4,15 @@
 #   run         build and start the program (./run.sh)
 #   package     build the Debian package and check it (scripts/test-package.sh); run's and more
 #   test        build and run every test (./test.sh): package's and more
-#   windows     the Windows build and its tests under Wine (./test-windows.sh); the toolchain's
-#               own build needs are installed by scripts/windows-toolchain.sh
+#   windows-build  build the Windows program and its installer (scripts/build-windows.sh); the
+#               Windows libraries' own build needs are installed by scripts/windows-toolchain.sh
+#   windows     the Windows build and its tests under Wine (./test-windows.sh): windows-build's
+#               and more
+#   windows-reproducible  build the Windows program twice and compare the bytes
+#               (scripts/test-reproducible-windows.sh): windows-build's and more
 #   fresh-root  make the pristine Debian 12 root of scripts/test-fresh-root.sh
 # Each package is there for the reason beside it.
-#   scripts/install-deps.sh run|package|test|windows|fresh-root
+#   scripts/install-deps.sh run|package|test|windows-build|windows|windows-reproducible|fresh-root
 set -euo pipefail
 
 run_packages=(
@@ -47,15 +51,29 @@ test_packages=(
     at-spi2-core python3-gi gir1.2-atspi-2.0   # the AT-SPI test: the accessibility bus, its client
     clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
 )
-windows_packages=(
+windows_build_packages=(
+    build-essential cmake ninja-build pkg-config   # the build machine's compiler and build tools
+    qt6-base-dev liblz4-dev   # picture_embedder, run on the build machine: decodes and packs the pictures
+    python3              # the program's icon file (tools/make_ico.py)
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix   # the cross compilers (posix threads)
-    binutils-mingw-w64-x86-64   # objdump: the DLLs the portable program imports
-    ca-certificates             # the certificate store the Windows program embeds
+    binutils-mingw-w64-x86-64   # the cross linker; objdump (the DLLs the portable program imports)
+    ca-certificates      # the certificate store the Windows program embeds
+    libcurl4-openssl-dev libbrotli-dev zlib1g-dev   # copyright files the third-party notice quotes
+    nsis                 # makensis, the installer
+    osslsigncode         # signs the program and the installer, when the build is given a signing command
+)
+windows_packages=(
+    "${windows_build_packages[@]}"
     wine wine64                 # runs the tests, the installer and the program (64-bit only)
     fonts-wine                  # Wine's own Tahoma, its dialogs' face (tests/wine/wine-session.sh)
-    nsis                        # makensis, the installer
-    osslsigncode                # checks signatures, when a build is signed
     xvfb xauth xdotool x11-utils imagemagick openbox   # the desktop the program is driven on
+)
+windows_reproducible_packages=(
+    "${windows_build_packages[@]}"
+    git                  # the two clones of the commit, in differently named folders
+    faketime             # the second build runs at another date
+    locales              # localedef: the second build's locale, made in a scratch folder
+    diffoscope-minimal   # says where two builds differ
 )
 fresh_root_packages=(
     debootstrap          # the minimal Debian 12 root
@@ -65,9 +83,11 @@ case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;
     package) wanted=("${package_packages[@]}") ;;
     test) wanted=("${test_packages[@]}") ;;
+    windows-build) wanted=("${windows_build_packages[@]}") ;;
     windows) wanted=("${windows_packages[@]}") ;;
+    windows-reproducible) wanted=("${windows_reproducible_packages[@]}") ;;
     fresh-root) wanted=("${fresh_root_packages[@]}") ;;
-    *) echo "usage: $0 run|package|test|windows|fresh-root" >&2; exit 2 ;;
+    *) echo "usage: $0 run|package|test|windows-build|windows|windows-reproducible|fresh-root" >&2; exit 2 ;;
 esac
 
 missing=()

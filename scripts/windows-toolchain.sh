@@ -106,7 +106,8 @@ if ! apt-cache showsrc --only-source qt6-base 2>/dev/null | grep '^Version:' >/d
 fi
 
 # Each source package at the version of the Debian build's binary package, so that both builds
-# link the same code; the archive's candidate where that package is not installed.
+# link the same code; the archive's candidate where that package is not installed (dpkg-query
+# fails for a package this machine has never had).
 declare -A binary_of=(
     [qt6-base]=qt6-base-dev [curl]=libcurl4-openssl-dev [zlib]=zlib1g-dev [brotli]=libbrotli-dev
     [lz4]=liblz4-dev [googletest]=libgtest-dev [benchmark]=libbenchmark-dev
@@ -115,10 +116,11 @@ declare -A binary_of=(
 sources=(zlib brotli curl lz4 googletest benchmark cpp-httplib qt6-base)
 declare -A version
 for source in "${sources[@]}"; do
-    v=$(dpkg-query -W -f='${db:Status-Status} ${source:Version}' "${binary_of[$source]}" 2>/dev/null |
-        sed -n 's/^installed //p')
+    v=$({ dpkg-query -W -f='${db:Status-Status} ${source:Version}' "${binary_of[$source]}" 2>/dev/null ||
+        true; } | sed -n 's/^installed //p')
     if [ -z "$v" ]; then
-        v=$(apt-get source --only-source --print-uris "$source" 2>/dev/null | sed -n "s/^'[^']*' ${source}_\(.*\)\.dsc .*/\1/p")
+        v=$({ apt-get source --only-source --print-uris "$source" 2>/dev/null || true; } |
+            sed -n "s/^'[^']*' ${source}_\(.*\)\.dsc .*/\1/p")
     fi
     [ -n "$v" ] || { say "no source package $source in the apt sources"; exit 1; }
     version[$source]=$v
@@ -164,6 +166,13 @@ stage=$work/prefix          # installed here, then moved to $prefix when everyth
 logs=$work/logs
 mkdir -p "$stage/share/site-presence" "$logs" "$work/src"
 started=$SECONDS
+# Nothing of this build's folder (a random name in the builder's home) goes into what the
+# libraries embed, so that the program is the same whoever built them, and where: source names
+# are ./src/..., and Qt's own prefix (where a Qt program would look for its plugins) is a fixed
+# name; the files are installed into the staging folder all the same.
+reproducible_flags="-ffile-prefix-map=$work=."
+export CFLAGS=$reproducible_flags CXXFLAGS=$reproducible_flags
+qt_prefix=/opt/site-presence-windows
 say "building the Windows toolchain into $prefix (logs in $logs)"
 
 # The toolchain file of this prefix: the project's, finding this prefix by its own place.
@@ -213,13 +222,17 @@ cmake_build() {   # cmake_build NAME SOURCE_DIR [CMAKE ARGUMENTS...]
 }
 
 for source in "${sources[@]}"; do unpack "$source"; done
+# Times the libraries would take from the clock (the MIME database's gzip header, the resources'
+# dates, __DATE__) are the date of Qt's source package instead.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$work/src/qt6-base/debian/changelog" -STimestamp)
+export SOURCE_DATE_EPOCH
 
 # The C libraries first, in parallel with Qt (which brings its own zlib, libpng, libjpeg,
 # FreeType, HarfBuzz and PCRE2 inside its static libraries and installs none of them).
 build_qt() {
     mkdir -p "$work/build/qt"
     cd "$work/build/qt"
-    step qt-configure "$work/src/qt6-base/configure" -prefix "$stage" \
+    step qt-configure "$work/src/qt6-base/configure" -prefix "$qt_prefix" -extprefix "$stage" \
         -static -static-runtime -release -xplatform win32-g++ -qt-host-path /usr \
         -nomake examples -nomake tests \
         -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre \
@@ -227,9 +240,13 @@ build_qt() {
         -no-openssl -no-feature-sql -no-feature-printsupport -no-feature-concurrent \
         -no-feature-xml -no-feature-androiddeployqt \
         -no-feature-tabletevent \
+        -no-ssl -no-feature-direct2d1_1 -no-feature-tuiotouch \
         -- -G Ninja "${toolchain[@]}" \
         -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake"
-    # Debian's +dfsg source lacks wintab.h, hence no tablet events.
+    # Debian's +dfsg source lacks wintab.h, hence no tablet events. Left out too, for a shorter
+    # build, what the program never uses: Qt Network's TLS (libcurl does the program's TLS), the
+    # Direct2D platform plugin (a second build of the Windows platform's sources; Direct2D itself
+    # stays, as Qt Gui's DirectWrite font database needs it) and the TUIO touch input plugin.
     step qt-build cmake --build "$work/build/qt" --parallel "$jobs"
     step qt-install cmake --install "$work/build/qt"
 }
@@ -238,7 +255,7 @@ build_libraries() {
     (
         cd "$work/src/zlib"
         step zlib-configure env CHOST=$triple CC=$triple-gcc-posix AR=$triple-ar RANLIB=$triple-ranlib \
-            CFLAGS=-O2 ./configure --static --prefix="$stage"
+            CFLAGS="-O2 $reproducible_flags" ./configure --static --prefix="$stage"
         step zlib-build make -j"$jobs" libz.a
         step zlib-install make install
     )

@@ -10,6 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 if [ -z "${WINEPREFIX:-}" ]; then
     [ $# -eq 3 ] || { echo "usage: $0 EXE STAND_IN_ENGINES OUT_DIR" >&2; exit 2; }
+    "$root/scripts/install-deps.sh" windows
     for dpi in 96 192; do
         SCREENSHOT_DPI=$dpi "$root/tests/wine/wine-session.sh" \
             env SCREENSHOT_DPI=$dpi "$0" "$(realpath "$1")" "$(realpath "$2")" "$(realpath "$3")"

@@ -18,6 +18,7 @@ root=$(cd "$here/../.." && pwd)
 # In a Windows session of its own: a fresh prefix with crashes reported, on a private Xvfb under
 # openbox, nothing from the caller's session.
 if [ -z "${WINEPREFIX:-}" ]; then
+    "$root/scripts/install-deps.sh" windows || exit 1
     exec "$here/wine-session.sh" "$0" "$@"
 fi
 

@@ -10,6 +10,7 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${WINEPREFIX:-}" ]; then
+    "$here/../../scripts/install-deps.sh" windows || exit 1
     exec "$here/wine-session.sh" "$0" "$@"
 fi
 [ $# -eq 1 ] && [ -f "$1" ] || { echo "usage: $0 EXE" >&2; exit 2; }

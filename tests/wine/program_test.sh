@@ -19,6 +19,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 if [ -z "${WINEPREFIX:-}" ]; then
+    "$root/scripts/install-deps.sh" windows || exit 1
     exec "$here/wine-session.sh" "$0" "$@"
 fi
 [ $# -ge 2 ] && [ -f "$1" ] && [ -x "$2" ] || {
