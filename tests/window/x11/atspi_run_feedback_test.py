@@ -110,6 +110,14 @@ def start_program(program):
     return shown, command1, labels
 
 
+def stop(shown, stand_in):
+    """Ends the program, when it was started, and the stand-ins."""
+    if shown:
+        shown.stop()
+    stand_in.terminate()
+    stand_in.wait(timeout=10)
+
+
 def todays_engines(program, engines):
     stand_in = start_stand_in(engines, "wall:1", "wall:6", "nothing:4", "nothing:9", "today:2",
                               "today:7")
@@ -132,10 +140,7 @@ def todays_engines(program, engines):
             fail("the program ended")
         print(f"reasons of today's engines: {found}")
     finally:
-        if shown:
-            shown.stop()
-        stand_in.terminate()
-        stand_in.wait(timeout=10)
+        stop(shown, stand_in)
     print("PASS")
 
 
