@@ -33,8 +33,19 @@ limit=${2:-3600}
 started=$(date +%s)
 deadline=$((started + limit))
 
+# The build logs of the root are kept, as build/fresh-root-RELEASE-*.log.
+keep_logs() {
+    local log
+    [ -n "${root:-}" ] || return 0
+    mkdir -p "$repo/build"
+    for log in "$root"/root/*.log "$root"/var/tmp/elsewhere/deeper/*.log; do
+        [ -f "$log" ] && cp "$log" "$repo/build/fresh-root-$release-$(basename "$log")"
+    done
+    return 0
+}
 die() {
     echo "fresh root ($release), $(date -u +%T): $*" >&2
+    keep_logs
     exit 1
 }
 note() {
@@ -301,8 +312,13 @@ timed "build-essential and the Build-Depends of debian/control" '
         apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null'
 timed "dpkg-buildpackage, the tests included" "
     DEB_BUILD_OPTIONS=parallel=$parallel scripts/build-package.sh /root/build >/root/build.log 2>&1 ||
-        { tail -n 80 /root/build.log; exit 1; }
-    grep -E '^(100% tests passed|[0-9]+% tests passed)' /root/build.log
+        { tail -n 80 /root/build.log; echo 'the whole log: build/fresh-root-$release-build.log'; exit 1; }
+    grep -E '^[0-9]+% tests passed' /root/build.log
+    # The release's compiler has nothing to say on the sources.
+    if grep -E '^[^ :]+:[0-9]+:[0-9]+: warning: ' /root/build.log; then
+        echo 'the compiler warned (above)'
+        exit 1
+    fi
     ls /root/build/*.dsc /root/build/*.deb /root/build/*.changes"
 timed "lintian on the .changes" '
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends lintian >/dev/null &&

@@ -23,6 +23,8 @@ dpkg-deb -x "$deb" "$scratch/root"
 root=$scratch/root
 
 findings=0
+# Lines of a checker's output that are no finding on this release (below).
+unknown_to_older=
 finding() {
     echo "FAIL: $*"
     findings=$((findings + 1))
@@ -34,6 +36,9 @@ check() {
     shift 2
     local output status=0
     output=$(timeout 300 "$@" 2>&1) || status=$?
+    if [ -n "$unknown_to_older" ]; then
+        output=$(grep -Ev "$unknown_to_older" <<<"$output" || true)
+    fi
     [ -n "$output" ] && sed "s/^/  $what: /" <<<"$output"
     if [ "$status" -ne 0 ] || grep -Eq "$pattern" <<<"$output"; then
         finding "$what (exit status $status)"
@@ -48,9 +53,15 @@ manual=$root/usr/share/man/man1/site-presence.1.gz
 
 # Every tag counts, information and pedantic ones included, on the source and binary packages.
 scripts/lintian-changes.sh "$changes" || finding lintian
-check "appstreamcli validate" '^[EWIP]: ' appstreamcli validate --pedantic --no-net "$metainfo"
-check "appstreamcli validate-tree" '^[EWIP]: ' \
+# The metadata names its developer as AppStream 1.0 (Debian 13) wants it; the validator of
+# AppStream 0.16 (Debian 12) predates the element and calls it unknown.
+unknown_to_older=
+dpkg --compare-versions "$(dpkg-query -W -f='${Version}' appstream)" lt 1.0 &&
+    unknown_to_older='I: [^ ]+:[0-9]+: unknown-tag developer$'
+check "appstreamcli validate" '^ *[EWIP]: ' appstreamcli validate --pedantic --no-net "$metainfo"
+check "appstreamcli validate-tree" '^ *[EWIP]: ' \
     appstreamcli validate-tree --pedantic --no-net "$root"
+unknown_to_older=
 check desktop-file-validate . desktop-file-validate "$desktop"
 # As lintian renders a manual page; only the warnings are kept.
 check "man --warnings" . sh -c 'LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null' \
