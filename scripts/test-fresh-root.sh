@@ -327,7 +327,8 @@ timed "autopkgtest on the built packages" '
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends autopkgtest >/dev/null &&
         autopkgtest /root/build/site-presence_*.changes -- null'
 # The second build: another user, folder, clock, time zone, locale, umask, host name and number
-# of jobs; as reprotest varies them.
+# of jobs; as reprotest varies them. Only the clock is a year on: the files' own times stay as
+# they are (NO_FAKE_STAT), or every file copied would seem changed in the future to Ninja.
 unshare="unshare --uts" timed "the second build, with all that differs" "
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends faketime locales >/dev/null &&
         localedef -i fr_CH -f UTF-8 fr_CH.UTF-8 &&
@@ -338,7 +339,7 @@ unshare="unshare --uts" timed "the second build, with all that differs" "
         su reproducer -c 'umask 0002 && cd /var/tmp/elsewhere/deeper/source &&
             TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LC_ALL=fr_CH.UTF-8 \
             DEB_BUILD_OPTIONS=\"nocheck parallel=$(((parallel + 1) / 2))\" \
-            faketime -f +398d scripts/build-package.sh ../build >../build.log 2>&1' ||
+            NO_FAKE_STAT=1 faketime -f +398d scripts/build-package.sh ../build >../build.log 2>&1' ||
         { tail -n 80 /var/tmp/elsewhere/deeper/build.log; exit 1; }
     status=0
     for deb in /root/build/*.deb; do
