@@ -1,7 +1,7 @@
 # Who and what the package is. The source package's control file (debian/control) is the one
 # place of the facts a Debian package states: its maintainer, home page, summary and description,
-# read here for the AppStream metadata, the manual page and the Windows files. The version comes
-# from the top entry of debian/changelog (cmake/ProjectVersion.cmake).
+# read here for the AppStream metadata, the manual page and the Windows files. The version is
+# project(VERSION), which cmake/ProjectVersion.cmake holds to the top entry of debian/changelog.
 
 # The project's own name: the reverse-DNS id (AppStream, the desktop entry's file name) on the
 # project's domain.
