@@ -1,6 +1,6 @@
 # The Windows program's third-party notice: what it holds besides the project's own code
-# (packaging/third-party-components.txt), the project's own licence (packaging/copyright.in as
-# configured), where the complete source and the build scripts are and how to relink with a
+# (packaging/third-party-components.txt), the project's own licence (debian/copyright),
+# where the complete source and the build scripts are and how to relink with a
 # modified Qt, then each component's copyright file as Debian ships it and the licence texts those
 # files refer to (/usr/share/common-licenses).
 #   site_presence_write_third_party_notices(OUTPUT file NAME product-name)
@@ -28,12 +28,11 @@ function(_site_presence_third_party_components out)
     set(${out} "${components}" PARENT_SCOPE)
 endfunction()
 
-# The project's own copyright and licence: the stanza "Files: *" of packaging/copyright.in.
+# The project's own copyright and licence: the stanza "Files: *" of debian/copyright.
 function(_site_presence_own_licence copyright_out licence_out)
-    file(READ ${PROJECT_SOURCE_DIR}/packaging/copyright.in own)
-    string(CONFIGURE "${own}" own @ONLY)
+    file(READ ${PROJECT_SOURCE_DIR}/debian/copyright own)
     if(NOT own MATCHES "\nFiles: \\*\nCopyright: ([^\n]+)\nLicense: ([^\n]+)")
-        message(FATAL_ERROR "packaging/copyright.in has no stanza for Files: *")
+        message(FATAL_ERROR "debian/copyright has no stanza for Files: *")
     endif()
     set(${copyright_out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
     set(${licence_out} "${CMAKE_MATCH_2}" PARENT_SCOPE)

@@ -7,7 +7,7 @@
 # its sizes; assets/app-icon.ico without it. Its version is project(VERSION); its names are the package's and the desktop entry's.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/ThirdPartyNotices.cmake)
-if(NOT DEFINED CPACK_PACKAGE_VENDOR)
+if(NOT DEFINED SITE_PRESENCE_APP_ID)
     message(FATAL_ERROR "Include cmake/Package.cmake before cmake/WindowsInstaller.cmake")
 endif()
 
@@ -70,7 +70,7 @@ function(site_presence_add_windows_installer target)
     _site_presence_desktop_entry_value(display_name "Name[zh_CN]")
     _site_presence_desktop_entry_value(comment "Comment[zh_CN]")
     # The licence text beside the program, as the Debian package carries it.
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${out}/copyright.txt @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/debian/copyright ${out}/copyright.txt COPYONLY)
     # The third-party notice, installed beside it and put beside the portable program.
     site_presence_write_third_party_notices(OUTPUT ${out}/third-party-notices.txt
                                             NAME "${product_name}")

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The one list of the Debian packages the project needs, by purpose. Installs those that are
-# missing for one purpose, and does nothing when all are there:
-#   run         build and start the program (./run.sh)
-#   package     build the Debian package and check it (scripts/test-package.sh); run's and more
+# The Debian packages the project needs, by purpose, on Debian 12 (bookworm) and 13 (trixie).
+# What building and testing the program needs is the source package's Build-Depends
+# (debian/control; those marked <!nocheck> are the tests'); the lists below hold the rest. Installs
+# what is missing for one purpose, and does nothing when all is there:
+#   run         build and start the program (./run.sh): the build needs without the tests'
+#   package     build the source and binary packages and check them (scripts/test-package.sh):
+#               every build need, the tests' included, and Debian's checkers
 #   test        build and run every test (./test.sh): package's and more
 #   windows-build  build the Windows program and its installer (scripts/build-windows.sh); the
 #               Windows libraries' own build needs are installed by scripts/windows-toolchain.sh
@@ -10,46 +13,31 @@
 #               and more
 #   windows-reproducible  build the Windows program twice and compare the bytes
 #               (scripts/test-reproducible-windows.sh): windows-build's and more
-#   fresh-root  make the pristine Debian 12 root of scripts/test-fresh-root.sh
+#   fresh-root  make the pristine Debian roots of scripts/test-fresh-root.sh
 # Each package is there for the reason beside it.
 #   scripts/install-deps.sh run|package|test|windows-build|windows|windows-reproducible|fresh-root
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 run_packages=(
-    build-essential cmake ninja-build pkg-config   # the C++ compiler and the build tools
-    libcurl4-openssl-dev # the HTTP requests (opened at the first query)
+    build-essential      # the C++ compiler, make and dpkg-dev (dpkg-checkbuilddeps)
+    qt6-qpa-plugins      # Qt's X11 platform plugin, which starts the window
     libproxy1-plugin-gsettings   # GNOME's proxy settings, which Qt Network's libproxy reads
     libproxy1-plugin-kconfig     # KDE's proxy settings, which libproxy reads with kreadconfig5
-    qt6-base-dev qt6-qpa-plugins   # the window: Qt 6 Widgets and its X11 platform plugin
-    libxcb1-dev          # the window's X11 state without a task bar button
-    libfontconfig-dev    # fontconfig started beside the application
-    liblz4-dev           # the pictures the program keeps packed
     xdg-utils            # xdg-open, through which the links start the browser
     fonts-arphic-uming   # a Song-style CJK face, so Chinese text renders
 )
 package_packages=(
     "${run_packages[@]}"
-    dpkg-dev             # the package's library dependencies, build flags and changelog
     lintian appstream desktop-file-utils man-db   # the package's checkers
     xvfb xdotool x11-utils dbus-daemon   # the unpacked program's window, on an X server and bus
 )
 test_packages=(
     "${package_packages[@]}"
-    libgtest-dev libgmock-dev libbenchmark-dev   # GoogleTest and Google Benchmark
-    libicu-dev           # the reference decoder the tests compare with
-    libcpp-httplib-dev   # the local HTTP server of the network tests
-    imagemagick          # screenshots of the X server (import), looked at by the tests
-    openbox metacity xfwm4   # real window managers for the X11 tests
-    qt6ct                # a dark colour scheme, as users set one, for the window tests
-    libxcb-xfixes0-dev   # the cursor the X server shows, read back by a window test
-    python3-pil xfonts-wqy fonts-wqy-zenhei fonts-dejavu-core   # the artwork check (draw_assets.py)
-    librsvg2-bin         # the artwork check renders the scalable icon
-    libbrotli-dev zlib1g-dev   # compressed bodies served by the request layer's tests
-    libproxy1-plugin-webkit   # libproxy runs automatic proxy configuration scripts (the proxy tests)
-    libkf5config-bin     # kreadconfig5, as a KDE desktop has it, for libproxy's KDE plugin (the proxy tests)
-    xclip                # the X clipboard, read and offered by the input tests
-    at-spi2-core python3-gi gir1.2-atspi-2.0   # the AT-SPI test: the accessibility bus, its client
-    clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
+    libbenchmark-dev     # Google Benchmark, for the benchmarks that ./test.sh builds
+    # libFuzzer and the sanitizer runtimes: clang and its runtime of the release (clang 14 on
+    # Debian 12, 19 on Debian 13), through the packages that follow the release's default clang
+    clang libclang-rt-dev
 )
 windows_build_packages=(
     build-essential cmake ninja-build pkg-config   # the build machine's compiler and build tools
@@ -76,13 +64,16 @@ windows_reproducible_packages=(
     diffoscope-minimal   # says where two builds differ
 )
 fresh_root_packages=(
-    debootstrap          # the minimal Debian 12 root
+    debootstrap          # the minimal Debian roots
+    debian-archive-keyring   # the keys of every Debian release, the roots' included
 )
 
+# The build needs of debian/control to hold too, and under which build profile.
+build_needs=
 case "${1:-}" in
-    run) wanted=("${run_packages[@]}") ;;
-    package) wanted=("${package_packages[@]}") ;;
-    test) wanted=("${test_packages[@]}") ;;
+    run) wanted=("${run_packages[@]}"); build_needs=nocheck ;;
+    package) wanted=("${package_packages[@]}"); build_needs=all ;;
+    test) wanted=("${test_packages[@]}"); build_needs=all ;;
     windows-build) wanted=("${windows_build_packages[@]}") ;;
     windows) wanted=("${windows_packages[@]}") ;;
     windows-reproducible) wanted=("${windows_reproducible_packages[@]}") ;;
@@ -90,18 +81,39 @@ case "${1:-}" in
     *) echo "usage: $0 run|package|test|windows-build|windows|windows-reproducible|fresh-root" >&2; exit 2 ;;
 esac
 
+release=$(. /etc/os-release && echo "${ID:-}:${VERSION_CODENAME:-}")
+case "$release" in
+    debian:bookworm | debian:trixie) ;;
+    *) echo "$0: made for Debian 12 (bookworm) and 13 (trixie), not $release; trying anyway" >&2 ;;
+esac
+
+profile_option=()
+[ "$build_needs" = nocheck ] && profile_option=(-P nocheck)
+# dpkg-checkbuilddeps (dpkg-dev) says nothing when every build need is there.
+build_needs_met() {
+    [ -z "$build_needs" ] ||
+        { command -v dpkg-checkbuilddeps >/dev/null &&
+            dpkg-checkbuilddeps "${profile_option[@]}" debian/control 2>/dev/null; }
+}
+
 missing=()
 for package in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
     [ "$status" = installed ] || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && build_needs_met && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 # Waits for another package manager (an unattended upgrade, say) rather than failing at once.
 apt=(apt-get -o DPkg::Lock::Timeout=600)
 "${sudo_cmd[@]}" "${apt[@]}" update -qq
-"${sudo_cmd[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${sudo_cmd[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if ! build_needs_met; then
+    echo "Installing the build needs of debian/control${profile_option[*]:+ (${profile_option[*]})}"
+    "${sudo_cmd[@]}" "${apt[@]}" build-dep -y -qq --no-install-recommends "${profile_option[@]}" ./
+fi

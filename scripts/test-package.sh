@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
-# The package test: builds the Debian package (scripts/build-package.sh) and holds it to Debian's
-# own checkers: lintian, appstreamcli, desktop-file-validate and man. Checks that the project's
-# one version stands in the package, its changelog, manual page and metadata; then unpacks the
-# package into a scratch folder and starts the unpacked program on an X server of its own until
-# its window appears, carrying the icon at every size the package installs. Any finding fails.
+# The package test: builds the source and binary packages from debian/ (scripts/build-package.sh)
+# and holds them to Debian's own checkers: lintian on the .changes (the source package and the
+# binary ones), appstreamcli, desktop-file-validate and man. Checks that the changelog's version
+# stands in the package, its manual page and metadata; then unpacks the package into a scratch
+# folder and starts the unpacked program on an X server of its own until its window appears,
+# carrying the icon at every size the package installs. Any finding fails.
+# The build's own tests are left out (DEB_BUILD_OPTIONS=nocheck) unless DEB_BUILD_OPTIONS is set:
+# ./test.sh has run them just before on the same sources.
 #   scripts/test-package.sh [build directory, default build/package]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh package
 build=${1:-build/package}
+export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS-nocheck parallel=$(nproc)}
 
-deb=$(scripts/build-package.sh "$build" 2>"$build.log") || { cat "$build.log" >&2; exit 1; }
+mkdir -p "$(dirname "$build")"
+changes=$(scripts/build-package.sh "$build" 2>"$build.log") || { cat "$build.log" >&2; exit 1; }
+deb=${changes%_*.changes}_$(dpkg-architecture -q DEB_HOST_ARCH).deb
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 dpkg-deb -x "$deb" "$scratch/root"
 root=$scratch/root
 
 findings=0
+# Lines of a checker's output that are no finding on this release (below).
+unknown_to_older=
 finding() {
     echo "FAIL: $*"
     findings=$((findings + 1))
@@ -28,8 +36,9 @@ check() {
     shift 2
     local output status=0
     output=$(timeout 300 "$@" 2>&1) || status=$?
-    # lintian's remark on being run as root is no finding about the package.
-    output=$(grep -v '^running with root privileges is not recommended!$' <<<"$output" || true)
+    if [ -n "$unknown_to_older" ]; then
+        output=$(grep -Ev "$unknown_to_older" <<<"$output" || true)
+    fi
     [ -n "$output" ] && sed "s/^/  $what: /" <<<"$output"
     if [ "$status" -ne 0 ] || grep -Eq "$pattern" <<<"$output"; then
         finding "$what (exit status $status)"
@@ -42,19 +51,24 @@ metainfo=$(echo "$root"/usr/share/metainfo/*.metainfo.xml)
 desktop=$(echo "$root"/usr/share/applications/*.desktop)
 manual=$root/usr/share/man/man1/site-presence.1.gz
 
-# Every tag counts, information and pedantic ones included; an override shipped in the package
-# (O:) is how a tag that is wrong for it is answered.
-check lintian '^[EWIPX]: ' lintian --display-info --pedantic --display-experimental --show-overrides "$deb"
-check "appstreamcli validate" '^[EWIP]: ' appstreamcli validate --pedantic --no-net "$metainfo"
-check "appstreamcli validate-tree" '^[EWIP]: ' \
+# Every tag counts, information and pedantic ones included, on the source and binary packages.
+scripts/lintian-changes.sh "$changes" || finding lintian
+# The metadata names its developer as AppStream 1.0 (Debian 13) wants it; the validator of
+# AppStream 0.16 (Debian 12) predates the element and calls it unknown.
+unknown_to_older=
+dpkg --compare-versions "$(dpkg-query -W -f='${Version}' appstream)" lt 1.0 &&
+    unknown_to_older='I: [^ ]+:[0-9]+: unknown-tag developer$'
+check "appstreamcli validate" '^ *[EWIP]: ' appstreamcli validate --pedantic --no-net "$metainfo"
+check "appstreamcli validate-tree" '^ *[EWIP]: ' \
     appstreamcli validate-tree --pedantic --no-net "$root"
+unknown_to_older=
 check desktop-file-validate . desktop-file-validate "$desktop"
 # As lintian renders a manual page; only the warnings are kept.
 check "man --warnings" . sh -c 'LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null' \
     man "$manual"
 
-# One version, the project's, everywhere.
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+# One version, the changelog's, everywhere.
+version=$(dpkg-parsechangelog -S Version)
 zcat "$root/usr/share/doc/site-presence/changelog.gz" >"$scratch/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
 release_date=$(date -u -d "$(dpkg-parsechangelog -l "$scratch/changelog" -S Date)" +%Y-%m-%d)

@@ -31,10 +31,12 @@ Form1::Form1(const engine::Settings& settings, engine::FetchFunction fetch,
       settings_(settings),
       fetch_(std::move(fetch)),
       openBrowser_(std::move(openBrowser)) {
+    // Before anything that tells the accessibility of a change (the title, from Qt 6.8 on): the
+    // first question makes the window's interface, kept for the window's life.
+    installAccessibleControls();
     setObjectName("Form1");
     setWindowTitle(QString());
     setFixedSize(499, 242);
-    installAccessibleControls();
     createControls();
     wireEvents();
     nameForScreenReaders();

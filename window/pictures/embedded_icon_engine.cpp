@@ -18,8 +18,12 @@ QPixmap EmbeddedIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::S
 }
 
 QPixmap EmbeddedIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                                         qreal) {
-    // All the pictures are drawn for a ratio of 1, so the ratio asked for chooses nothing.
+                                         qreal scale) {
+    // All the pictures are drawn for a ratio of 1, so the ratio only sets the pixels wanted. Qt
+    // 6.8 and later ask for the size in the window's own units, to be scaled; earlier ones ask
+    // for it in the device's pixels.
+    if constexpr (QT_VERSION >= QT_VERSION_CHECK(6, 8, 0))
+        return pixmap((QSizeF(size) * scale).toSize(), mode, state);
     return pixmap(size, mode, state);
 }
 
@@ -43,7 +47,7 @@ void EmbeddedIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode
                                QIcon::State state) {
     const QPaintDevice* device = painter->device();
     const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
-    painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
+    painter->drawPixmap(rect, pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state));
 }
 
 QList<QSize> EmbeddedIconEngine::availableSizes(QIcon::Mode mode, QIcon::State state) {

@@ -85,6 +85,9 @@ void RecordingProxy::answer(const httplib::Request& request, httplib::Response& 
             headers.emplace(name, value);
         }
     }
+    // The body is passed on as it comes, without its Content-Encoding: it must come unencoded.
+    // A cpp-httplib built with zlib and Brotli (Debian 13's) offers both unless told otherwise.
+    headers.emplace("Accept-Encoding", "identity");
     const httplib::Result forwarded = origin.Get(target.substr(pathStart), headers);
     if (!forwarded) {
         response.status = 502;

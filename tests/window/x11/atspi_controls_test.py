@@ -77,8 +77,14 @@ def press(accessible):
         fail(f"the press action of {describe(accessible)} failed")
 
 
+def role_of(accessible):
+    """The role's name as AT-SPI before 2.52 gives it: later ones call a push button "button"."""
+    name = accessible.get_role_name()
+    return "push button" if name == "button" else name
+
+
 def describe(accessible):
-    return f"{accessible.get_role_name()} {accessible.get_name()!r} ({accessible.get_description()!r})"
+    return f"{role_of(accessible)} {accessible.get_name()!r} ({accessible.get_description()!r})"
 
 
 class Program:
@@ -110,7 +116,7 @@ class Program:
 
     def control(self, role, name=None, description=None):
         for accessible in descendants(self.window()):
-            if accessible.get_role_name() != role:
+            if role_of(accessible) != role:
                 continue
             if name is not None and accessible.get_name() != name:
                 continue
@@ -145,7 +151,7 @@ def main():
     shown = Program(program, os.path.join(work, "bin") + ":" + os.environ["PATH"])
     try:
         window = shown.window()
-        if window.get_role_name() != "frame" or window.get_name() != PRODUCT_TITLE:
+        if role_of(window) != "frame" or window.get_name() != PRODUCT_TITLE:
             fail(f"the window is {describe(window)}, expected frame {PRODUCT_TITLE!r}")
         text1 = shown.control("text", name=INPUT_CAPTION)
         picture1 = shown.control("image", name=BANNER_TITLE)
@@ -160,7 +166,7 @@ def main():
                 fail(f"{describe(label)} offers {actions_of(label)}, it handles no click")
         for accessible in descendants(window):
             focusable = accessible.get_state_set().contains(Atspi.StateType.FOCUSABLE)
-            if accessible.get_role_name() == "label" and focusable:
+            if role_of(accessible) == "label" and focusable:
                 fail(f"{describe(accessible)} takes the focus")
         if not text1.get_state_set().contains(Atspi.StateType.FOCUSABLE):
             fail("Text1 does not take the focus")

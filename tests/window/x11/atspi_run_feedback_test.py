@@ -29,7 +29,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
-from atspi_controls_test import Program, descendants, fail, wait_until  # noqa: E402
+from atspi_controls_test import Program, descendants, fail, role_of, wait_until  # noqa: E402
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
@@ -67,7 +67,7 @@ def result_labels(shown):
     """Each result label by what it shows (the description's first part)."""
     labels = {}
     for accessible in descendants(shown.window()):
-        if accessible.get_role_name() == "label":
+        if role_of(accessible) == "label":
             shows = accessible.get_description().split("。")[0]
             if shows in SHOWS:
                 labels[shows] = accessible
@@ -110,6 +110,14 @@ def start_program(program):
     return shown, command1, labels
 
 
+def stop(shown, stand_in):
+    """Ends the program, when it was started, and the stand-ins."""
+    if shown:
+        shown.stop()
+    stand_in.terminate()
+    stand_in.wait(timeout=10)
+
+
 def todays_engines(program, engines):
     stand_in = start_stand_in(engines, "wall:1", "wall:6", "nothing:4", "nothing:9", "today:2",
                               "today:7")
@@ -132,10 +140,7 @@ def todays_engines(program, engines):
             fail("the program ended")
         print(f"reasons of today's engines: {found}")
     finally:
-        if shown:
-            shown.stop()
-        stand_in.terminate()
-        stand_in.wait(timeout=10)
+        stop(shown, stand_in)
     print("PASS")
 
 
@@ -151,7 +156,7 @@ def main():
     told = []
 
     def on_description(event):
-        if event.source is not None and event.source.get_role_name() == "push button":
+        if event.source is not None and role_of(event.source) == "push button":
             told.append(event.source.get_description())
 
     listener = Atspi.EventListener.new(on_description)
