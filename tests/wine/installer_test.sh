@@ -4,10 +4,10 @@
 # then a silent uninstall that leaves no file, folder, shortcut or registry key behind.
 #   installer_test.sh [--publisher NAME] [--signed-by CERT] [--screenshot FILE] EXE INSTALLER
 # EXE is the program the installer was made from; the version and the names it must show are the
-# project's (CMakeLists.txt, the desktop entry, cmake/Package.cmake); --publisher names the
-# company the build was given (SITE_PRESENCE_COMPANY_NAME); with --signed-by, the installer, the
-# program and the uninstaller must carry signatures that CERT (PEM) vouches for; --screenshot
-# keeps a picture of the first page.
+# project's (CMakeLists.txt, the desktop entry, debian/control, cmake/Package.cmake); --publisher
+# names the company the build was given (SITE_PRESENCE_COMPANY_NAME); with --signed-by, the
+# installer, the program and the uninstaller must carry signatures that CERT (PEM) vouches for;
+# --screenshot keeps a picture of the first page.
 # Wine exits 0 whatever a Windows program does, so every check looks at what the run left. Every
 # Wine call has a time limit, so that a crash dialog or a hung installer ends the test.
 set -uo pipefail
@@ -48,10 +48,10 @@ version=$(sed -nE 's/^project\([^)]*VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.
 product_name=$(sed -n 's/^Name=//p' "$root/packaging/site-presence.desktop")
 display_name=$(sed -n 's/^Name\[zh_CN\]=//p' "$root/packaging/site-presence.desktop")
 if [ -z "$publisher" ]; then
-    publisher=$(sed -nE 's/^set\(SITE_PRESENCE_CONTACT_NAME "(.*)"\)$/\1/p' "$root/cmake/Package.cmake")
+    publisher=$(sed -nE 's/^Maintainer: *(.*[^ ]) *<.*$/\1/p' "$root/debian/control")
 fi
 app_id=$(sed -nE 's/^set\(SITE_PRESENCE_APP_ID (.*)\)$/\1/p' "$root/cmake/Package.cmake")
-homepage=$(sed -nE 's/^set\(SITE_PRESENCE_HOMEPAGE (.*)\)$/\1/p' "$root/cmake/Package.cmake")
+homepage=$(sed -nE 's/^Homepage: *(.*[^ ]) *$/\1/p' "$root/debian/control")
 page_title="$display_name 安装"
 
 work=$WINE_SESSION_WORK
