@@ -6,22 +6,22 @@
 // that cannot be had or run costs a whole run at most the connect limit; once a script server
 // that hung answers again, a later run in the same process goes through the script's proxy, and
 // the threads left to look-ups that never ended are bounded.
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
-#include <QCoreApplication>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/query.h"
@@ -124,6 +124,20 @@ std::vector<std::string> rowUrls(const engine::Settings& settings,
 // The ways a configuration script can fail, each served on 127.0.0.1.
 enum class BrokenScript { Stalled, NeverEnds, Unparsable, Throws, Unreachable, Huge };
 
+// Writes KDE's proxy settings (the [Proxy Settings] group's `lines`) into the session's kioslaverc.
+bool writeKdeSettings(const std::string& lines) {
+    const char* home = std::getenv("XDG_CONFIG_HOME");
+    if (home == nullptr)
+        return false;
+    std::ofstream file(std::string(home) + "/kioslaverc", std::ios::trunc);
+    file << "[Proxy Settings]\n" << lines;
+    return static_cast<bool>(file.flush());
+}
+
+// What a run through a broken script gives: every row the script's reason, every row filled
+// (the look-up answered DIRECT), or one of the two for every row, as the libproxy at hand decides.
+enum class ScriptOutcome { ToldOf, Direct, EitherForAll };
+
 // A server for the script `how` breaks, kept alive for the test: its address.
 struct ScriptServer {
     std::unique_ptr<test_support::RawSocketServer> raw;
@@ -164,9 +178,11 @@ ScriptServer serveBroken(BrokenScript how) {
             server.refusing = std::make_unique<test_support::RefusingPort>();
             server.url = "http://" + server.refusing->host() + "/proxy.pac";
             break;
-        case BrokenScript::Huge:  // a working script, but of 16 MB
-            serveScript("function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:9\"; }\n//" +
-                        std::string(std::size_t{16} << 20, 'x'));
+        case BrokenScript::Huge:  // a working script, but of 16 MB; its first proxy is down
+            serveScript(
+                "function FindProxyForURL(url, host) { return \"PROXY 127.0.0.1:9; DIRECT\"; }"
+                "\n//" +
+                std::string(std::size_t{16} << 20, 'x'));
             break;
     }
     return server;
@@ -220,7 +236,6 @@ class StallingScriptServer {
     }
 
   private:
-
     const std::string script_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -233,6 +248,7 @@ class StallingScriptServer {
 }  // namespace
 
 Q_DECLARE_METATYPE(BrokenScript)
+Q_DECLARE_METATYPE(ScriptOutcome)
 
 // Each function makes the desktop's setting before the first look-up and is run in a process of
 // its own: libproxy's helper may miss a change made in quick succession after it has started.
@@ -295,39 +311,35 @@ class SystemProxiesTest : public QObject {
     }
 
     // KDE's settings, written into kioslaverc as its settings panel writes them and read by
-    // libproxy's KDE plugin: a fixed proxy, with a host that bypasses it, and in a second run
-    // (the file changed) a script that sends one engine to a second proxy. Run in a session
-    // that says it is KDE's.
-    void aRunFollowsKdesSettings() {
+    // libproxy's KDE plugin, in a session that says it is KDE's: a fixed proxy, with a host that
+    // bypasses it. libproxy 0.5 (Debian 13) reads the file when its look-ups start, 0.4 whenever
+    // the file changes; each case is made before the process's first look-up.
+    void aRunFollowsKdesFixedProxy() {
         test_support::FakeSearchEngines engines;
         engines.setTag("example.com", "7");
         const engine::Settings& settings = engines.settings();
         RecordingProxy fixed;
-        RecordingProxy scripted;
-        const test_support::ProxyScript script({{settings.hostSogou, "PROXY " + scripted.host()}});
-        const char* home = std::getenv("XDG_CONFIG_HOME");
-        QVERIFY(home != nullptr);
-        const auto writeSettings = [&](const std::string& lines) {
-            std::ofstream file(std::string(home) + "/kioslaverc", std::ios::trunc);
-            file << "[Proxy Settings]\n" << lines;
-            QVERIFY(file.flush());
-        };
         const std::string port = std::to_string(fixed.choice().port);
-        writeSettings("ProxyType=1\nhttpProxy=http://127.0.0.1 " + port + "\nNoProxyFor=" +
-                      "localhost\n");
+        QVERIFY(writeKdeSettings("ProxyType=1\nhttpProxy=http://127.0.0.1 " + port +
+                                 "\nNoProxyFor=localhost\n"));
         std::string bypassed = rowUrls(settings).front();
         bypassed.replace(bypassed.find("127.0.0.1"), 9, "localhost");
         QVERIFY(!fetchThroughSystemProxies(bypassed, {}).text.empty());
         QVERIFY(fixed.targets().empty());
         QCOMPARE(runThroughSystemProxies(settings).filled, engine::kLabelCount);
         QCOMPARE(fixed.targets(), rowUrls(settings));
+    }
 
-        // libproxy sees the file's change by its time, which counts in seconds.
-        QTest::qWait(1100);
-        writeSettings("ProxyType=2\nProxy Config Script=" + script.url() + "\n");
+    // KDE's settings naming a script that sends one engine to a proxy and the rest direct.
+    void aRunFollowsKdesScript() {
+        test_support::FakeSearchEngines engines;
+        engines.setTag("example.com", "7");
+        const engine::Settings& settings = engines.settings();
+        RecordingProxy scripted;
+        const test_support::ProxyScript script({{settings.hostSogou, "PROXY " + scripted.host()}});
+        QVERIFY(writeKdeSettings("ProxyType=2\nProxy Config Script=" + script.url() + "\n"));
         QCOMPARE(runThroughSystemProxies(settings).filled, engine::kLabelCount);
         QCOMPARE(scripted.targets(), rowUrls(settings, engine::Role::Sogou));
-        QCOMPARE(fixed.targets(), rowUrls(settings));
     }
 
     // A script that cannot be had or run costs the whole run at most the connect limit, since
@@ -340,18 +352,20 @@ class SystemProxiesTest : public QObject {
     // that never ends keeps its thread.
     void aBrokenScriptCostsTheRunAtMostTheConnectLimit_data() {
         QTest::addColumn<BrokenScript>("how");
-        QTest::addColumn<bool>("toldOf");  // the rows get the script's reason
-        QTest::newRow("stalled") << BrokenScript::Stalled << true;
-        QTest::newRow("never-ends") << BrokenScript::NeverEnds << true;
-        QTest::newRow("unparsable") << BrokenScript::Unparsable << true;
-        QTest::newRow("throws") << BrokenScript::Throws << false;
-        QTest::newRow("unreachable") << BrokenScript::Unreachable << false;
-        QTest::newRow("huge") << BrokenScript::Huge << false;
+        QTest::addColumn<ScriptOutcome>("outcome");
+        QTest::newRow("stalled") << BrokenScript::Stalled << ScriptOutcome::ToldOf;
+        QTest::newRow("never-ends") << BrokenScript::NeverEnds << ScriptOutcome::ToldOf;
+        // libproxy 0.4 (Debian 12) gives no answer for it, 0.5 (Debian 13) answers DIRECT.
+        QTest::newRow("unparsable") << BrokenScript::Unparsable << ScriptOutcome::EitherForAll;
+        QTest::newRow("throws") << BrokenScript::Throws << ScriptOutcome::Direct;
+        QTest::newRow("unreachable") << BrokenScript::Unreachable << ScriptOutcome::Direct;
+        // libproxy 0.4 answers DIRECT for so big a script; 0.5 runs it (a dead proxy, then DIRECT).
+        QTest::newRow("huge") << BrokenScript::Huge << ScriptOutcome::Direct;
     }
 
     void aBrokenScriptCostsTheRunAtMostTheConnectLimit() {
         QFETCH(BrokenScript, how);
-        QFETCH(bool, toldOf);
+        QFETCH(ScriptOutcome, outcome);
         const ScriptServer script = serveBroken(how);
         setDesktopScript(script.url);
         test_support::FakeSearchEngines engines;
@@ -361,10 +375,13 @@ class SystemProxiesTest : public QObject {
         const std::vector<engine::LabelValue> values = runWithin(engines.settings(), kLimit);
         const auto took = std::chrono::steady_clock::now() - started;
         // One limit for the run, with room for a loaded machine; a limit for each row would be 12.
-        QVERIFY2(took < 6 * kLimit, qPrintable(QString::number(took / std::chrono::milliseconds(1))));
+        QVERIFY2(took < 6 * kLimit,
+                 qPrintable(QString::number(took / std::chrono::milliseconds(1))));
         QCOMPARE(values.size(), std::size_t(engine::kLabelCount));
-        if (toldOf) {
-            QVERIFY(allToldOfTheScript(values));
+        const bool toldOf = allToldOfTheScript(values);
+        if (outcome == ScriptOutcome::ToldOf ||
+            (outcome == ScriptOutcome::EitherForAll && toldOf)) {
+            QVERIFY(toldOf);
         } else {
             for (const engine::LabelValue& value : values)
                 QVERIFY2(!value.text.empty(), engine::labelName(value.label).data());
