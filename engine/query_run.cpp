@@ -156,9 +156,10 @@ class QueryRun {
         });
         // A cut that gives the empty text has its page's reason: why no page came, what the
         // page that came lacked, or that the engine said it found nothing. A page without the
-        // start marker is cut with the further pairs first, the first that states a count
-        // winning. A count is shown as a reader sees it, tags out and references read; a piece
-        // that states none leaves the label empty, its reason showing the piece's beginning.
+        // start marker, or without the end marker after it, is cut with the further pairs
+        // first, the first that states a count winning. A count is shown as a reader sees it, tags
+        // out and references read; a piece that states none leaves the label empty, its reason
+        // showing the piece's beginning.
         const auto cut = [&](Label label, std::u16string_view start, std::u16string_view end,
                              std::span<const MarkerPair> further, bool isCount) {
             const auto because = [&](FailureKind kind, std::u16string excerpt = {}) {
@@ -174,7 +175,8 @@ class QueryRun {
                 return;
             }
             const MarkerCut piece = cutBetweenMarkers(page.text, start, end);
-            if (fetched && piece.whyEmpty == FailureKind::NoStartMarker) {
+            if (fetched && (piece.whyEmpty == FailureKind::NoStartMarker ||
+                            piece.whyEmpty == FailureKind::NoEndMarker)) {
                 std::optional<std::u16string> noCount;  // the first piece that stated none
                 for (const MarkerPair& pair : further) {
                     MarkerCut other = cutBetweenMarkers(page.text, pair.start, pair.end);

@@ -66,10 +66,12 @@ constexpr std::array kGoogleForms{
     MarkerPair{u"id=resultStats>绾?",         u"鏉＄粨鏋"},
 };
 // Sogou: "搜狗已为您找到约N条相关结果" (in <p class="num-tips">, the count bare or in
-// <span id="scd_num">), the count of <span id="scd_num"> in "找到约 … 条结果", and
-// <p class="sr-num">找到约N条结果</p>.
+// <span id="scd_num">), the count comment after the line rather than in it ("找到约N条结果
+// <!--resultbarnum:N-->" in <div class="mun">), the count of <span id="scd_num"> in "找到约 …
+// 条结果", and <p class="sr-num">找到约N条结果</p>.
 constexpr std::array kSogouForms{
     MarkerPair{u"鎼滅嫍宸蹭负鎮ㄦ壘鍒扮害",    u"鏉＄浉鍏崇粨鏋"},
+    MarkerPair{u"resultbarnum:",                u"-->"},
     MarkerPair{u"id=\"scd_num\">",            u"</span>"},
     MarkerPair{u"class=\"sr-num\">鎵惧埌绾?",  u"鏉＄粨鏋"},
 };

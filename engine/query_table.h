@@ -77,7 +77,8 @@ struct QueryRow {
     Label label;                // where the result is shown
     Group group;                // the group the result is handed on with
     // The other forms the value's line has had, today's and earlier years', tried in order on a
-    // page without the start marker: the first pair whose cut states a count gives it.
+    // page without the start marker or without the end marker after it: the first pair whose
+    // cut states a count gives it.
     std::span<const MarkerPair> furtherPairs{};
 };
 

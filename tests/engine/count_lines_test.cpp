@@ -62,6 +62,9 @@ const CountLineCase kCases[] = {
     {"sogou_scd_num_in_todays_line", 4, "sogou_scd_num_in_line.html", "utf-8", u"12,300"},
     {"sogou_scd_num", 9, "sogou_scd_num.html", "utf-8", u"1,011"},
     {"sogou_sr_num", 4, "sogou_sr_num.html", "utf-8", u"2,064"},
+    // The old start marker stands, its end marker does not: the comment ends the line.
+    {"sogou_count_comment_after_the_line", 9, "sogou_count_comment_after_line.html", "utf-8",
+     u"3,620"},
 };
 
 class CountLines : public testing::TestWithParam<CountLineCase> {};

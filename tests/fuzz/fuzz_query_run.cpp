@@ -1,10 +1,11 @@
 // The whole query run with fetch results made of fuzzer bytes: every run must come to its end,
 // ask for the twelve query URLs in table order, and hand the sink the three groups with the
 // right labels, at the right moments, holding the cuts of the pages it was given: the row's own
-// markers on a page that holds its start marker, else the first of its further pairs that finds
-// its start marker and cuts a count, else nothing on an engine's "nothing found" page, else the
-// row's own markers again; nothing at all on a page of the engine's wall. A count is shown as a
-// reader sees it (countIn) and the snapshot line as plain text (plainLine): no value ever holds a
+// markers on a page that holds its start marker with the end marker after it, else the first of
+// its further pairs that finds its start marker and cuts a count, else nothing on an engine's
+// "nothing found" page, else the row's own markers again; nothing at all on a page of the engine's
+// wall. A count is shown as a reader sees it (countIn) and the snapshot line as plain text
+// (plainLine): no value ever holds a
 // "<" or ">", and a count always holds a digit. Each empty one carries a reason of the kind that
 // plain searches of its page give.
 //
@@ -163,7 +164,8 @@ Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Ro
     if (holdsOneOf(page, signs.wallTexts)) {
         return {{}, FailureKind::VerificationAsked};
     }
-    if (!page.empty() && !holds(page, start)) {
+    const std::optional<FailureKind> whyEmpty = plainWhyEmpty(fetch, page, start, end);
+    if (whyEmpty == FailureKind::NoStartMarker || whyEmpty == FailureKind::NoEndMarker) {
         bool noCount = false;
         for (const engine::MarkerPair& pair : further) {
             if (holds(page, pair.start)) {
@@ -181,8 +183,8 @@ Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Ro
             return {{}, FailureKind::CountUnreadable};
         }
     }
-    if (const auto why = plainWhyEmpty(fetch, page, start, end)) {
-        return {{}, why};
+    if (whyEmpty) {
+        return {{}, whyEmpty};
     }
     const std::u16string piece = engine::strCut(page, start, end);
     if (label == Label::bl_kz) {
