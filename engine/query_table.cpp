@@ -35,8 +35,9 @@ constexpr MarkerPair kBaiduResultsAbout{u"鎵惧埌鐩稿叧缁撴灉绾?",     
 constexpr MarkerPair kBaiduResultsAboutGbk{u"找到相关结果约",             u"个"};
 constexpr std::array kBaiduSiteForms{kBaiduSitePages, kBaiduResultsCount, kBaiduResultsCountExact,
                                      kBaiduFoundAbout, kBaiduResultsAbout, kBaiduResultsAboutGbk};
-constexpr std::array kBaiduDomainForms{kBaiduFoundAbout, kBaiduResultsCount, kBaiduResultsCountExact,
-                                       kBaiduResultsAbout, kBaiduResultsAboutGbk};
+constexpr std::array kBaiduDomainForms{kBaiduFoundAbout, kBaiduResultsCount,
+                                       kBaiduResultsCountExact, kBaiduResultsAbout,
+                                       kBaiduResultsAboutGbk};
 // Google's result count line, in the box of each id it has had ("result-stats" today,
 // "resultStats" before, also unquoted, also after a class attribute): "About N results",
 // "约有 N 项结果", "約有 N 項結果", and the Simplified Chinese lines of earlier years, "找到约 N 条
