@@ -31,7 +31,7 @@ constexpr bool keyedInEnumOrder(const std::array<Entry, N>& table, Key Entry::*k
 }
 
 // clang-format off
-constexpr std::array<KindText, 22> kFailureTexts{{
+constexpr std::array<KindText, 23> kFailureTexts{{
     {FailureKind::HostNotFound,          u"找不到服务器（域名无法解析）"},
     {FailureKind::ConnectionRefused,     u"服务器拒绝连接"},
     {FailureKind::ConnectionBroken,      u"连接中断，页面没有完整收到"},
@@ -50,6 +50,7 @@ constexpr std::array<KindText, 22> kFailureTexts{{
     {FailureKind::NoStartMarker,         u"页面中没有结果的起始标记"},
     {FailureKind::NoEndMarker,           u"页面中有起始标记，其后没有结束标记"},
     {FailureKind::NothingBetweenMarkers, u"页面中两个标记之间没有内容"},
+    {FailureKind::CountUnreadable,       u"页面中的结果数无法读取"},
     {FailureKind::VerificationAsked,     u"要求先通过人机验证，没有给出结果"},
     {FailureKind::ServiceMoved,          u"该服务已转到其他网站"},
     {FailureKind::NothingFound,          u"回答没有找到相关网页"},
@@ -121,6 +122,9 @@ std::u16string describe(const FailureReason& reason) {
         add(u"HTTP " + widenAscii(std::to_string(reason.httpStatus)));
     }
     add(widenAscii(reason.detail));
+    if (!reason.excerpt.empty()) {
+        add(u"“" + reason.excerpt + u"”");
+    }
     if (!detail.empty()) {
         text += u'（' + detail + u'）';
     }

@@ -31,6 +31,7 @@ enum class FailureKind {
     NoStartMarker,          // it did not hold the row's start marker
     NoEndMarker,            // it held the start marker without the end marker after it
     NothingBetweenMarkers,  // both markers stood side by side
+    CountUnreadable,        // what stood between them held no count a reader could read
     // The engine answered, but with no result page; no marker is looked for.
     VerificationAsked,  // it redirected to its verification page, or answered with it
     ServiceMoved,       // the row's host redirected to another site, which the detail names
@@ -53,12 +54,15 @@ struct FailureReason {
     int httpStatus = 0;       // the status of the page that came; 0 when none came
     std::string detail;       // the transfer library's words, when the fetch failed; the host
                               // a redirection led to, for a wall or a moved service
+    // For a count that could not be read, the first characters of what was cut, as plain text.
+    std::u16string excerpt{};
 
     bool operator==(const FailureReason&) const = default;
 };
 
 // The reason as the user reads it: the engine, what happened, then the detail in brackets (the
-// host, the HTTP status when it was not 200, the transfer library's words), e.g.
+// host, the HTTP status when it was not 200, the transfer library's words, the excerpt in
+// quotation marks), e.g.
 // "百度：服务器拒绝连接（www.baidu.com，Failed to connect ...）".
 std::u16string describe(const FailureReason& reason);
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/internal/count_text.h"
 #include "engine/internal/marker_cut.h"
 #include "engine/internal/url_parts.h"
 #include "engine/query.h"
@@ -155,48 +156,76 @@ class QueryRun {
         });
         // A cut that gives the empty text has its page's reason: why no page came, what the
         // page that came lacked, or that the engine said it found nothing. A page without the
-        // start marker is cut with the further pairs first.
+        // start marker, or without the end marker after it, is cut with the further pairs
+        // first, the first that states a count winning. A count is shown as a reader sees it, tags
+        // out and references read; a piece that states none leaves the label empty, its reason
+        // showing the piece's beginning.
         const auto cut = [&](Label label, std::u16string_view start, std::u16string_view end,
-                             std::span<const MarkerPair> further) {
+                             std::span<const MarkerPair> further, bool isCount) {
+            const auto because = [&](FailureKind kind, std::u16string excerpt = {}) {
+                FailureReason why = pageReason;
+                if (fetched) {
+                    why.kind = kind;
+                    why.excerpt = std::move(excerpt);
+                }
+                reason(label) = std::move(why);
+            };
             if (refused) {
                 reason(label) = pageReason;
                 return;
             }
-            MarkerCut piece = cutBetweenMarkers(page.text, start, end);
-            if (fetched && piece.whyEmpty == FailureKind::NoStartMarker) {
+            const MarkerCut piece = cutBetweenMarkers(page.text, start, end);
+            if (fetched && (piece.whyEmpty == FailureKind::NoStartMarker ||
+                            piece.whyEmpty == FailureKind::NoEndMarker)) {
+                std::optional<std::u16string> noCount;  // the first piece that stated none
                 for (const MarkerPair& pair : further) {
                     MarkerCut other = cutBetweenMarkers(page.text, pair.start, pair.end);
-                    if (!other.whyEmpty) {
-                        value(label) = std::move(other.text);
+                    if (other.whyEmpty) {
+                        continue;
+                    }
+                    if (std::optional<std::u16string> count = countIn(other.text)) {
+                        value(label) = std::move(*count);
                         return;
+                    }
+                    if (!noCount) {
+                        noCount = std::move(other.text);
                     }
                 }
                 if (holdsAny(page.text, signs.nothingFoundTexts)) {
-                    FailureReason why = pageReason;
-                    why.kind = FailureKind::NothingFound;
-                    reason(label) = std::move(why);
+                    because(FailureKind::NothingFound);
+                    return;
+                }
+                if (noCount) {
+                    because(FailureKind::CountUnreadable, excerptOf(*noCount));
                     return;
                 }
             }
-            value(label) = std::move(piece.text);
             if (piece.whyEmpty) {
-                FailureReason why = pageReason;
-                if (fetched) {
-                    why.kind = *piece.whyEmpty;
+                because(*piece.whyEmpty);
+                return;
+            }
+            if (!isCount) {
+                value(label) = plainLine(piece.text);
+                if (value(label).empty()) {
+                    because(FailureKind::NothingBetweenMarkers);  // markup alone
                 }
-                reason(label) = std::move(why);
+                return;
+            }
+            if (label == Label::lpr && plainLine(piece.text) == kNoPageRankMessage) {
+                value(label) = std::u16string(1, u'0');  // the PageRank rule: shown as "0"
+                because(FailureKind::NoPageRank);
+                return;
+            }
+            if (std::optional<std::u16string> count = countIn(piece.text)) {
+                value(label) = std::move(*count);
+            } else {
+                because(FailureKind::CountUnreadable, excerptOf(piece.text));
             }
         };
-        attempt([&] { cut(row.label, row.start, row.end, row.furtherPairs); });
+        attempt([&] { cut(row.label, row.start, row.end, row.furtherPairs, true); });
         if (&row == &queryRow(kSnapshotCut.row)) {
-            attempt([&] { cut(kSnapshotCut.label, snapshotStart(domain_), kSnapshotCut.end, {}); });
-        }
-        if (row.label == Label::lpr && value(Label::lpr) == kNoPageRankMessage) {
-            value(Label::lpr) = std::u16string(1, u'0');  // the PageRank rule: shown as "0"
             attempt([&] {
-                FailureReason why = pageReason;
-                why.kind = FailureKind::NoPageRank;
-                reason(Label::lpr) = std::move(why);
+                cut(kSnapshotCut.label, snapshotStart(domain_), kSnapshotCut.end, {}, false);
             });
         }
     }

@@ -2,9 +2,10 @@
 // group its result is handed on with.
 // The markers match page text as getdata makes it: code page 936 decoding, blanks removed, so
 // the UTF-8 pages of Google and Yahoo are matched through their code page 936 readings.
-// Beside them stand today's forms of the count lines and the signs of the pages that are no
-// result page (walls, "nothing found"). Today's engines all send UTF-8, so each of these texts is
-// written as its code page 936 reading, with the UTF-8 text it reads in the comment. A reading
+// Beside them stand the other forms the count lines have had, today's and earlier years', and the
+// signs of the pages that are no result page (walls, "nothing found"). The engines send UTF-8, so
+// each of these texts is written as its code page 936 reading, with the UTF-8 text it reads in
+// the comment; a form of the years of GBK pages is written as itself. A reading
 // holds when the text starts right after markup or a digit (no other byte of a character before
 // it to pair with); a "?" at its end is a last byte that a following digit or blank leaves
 // unpaired, and a reading that a following character could change is cut before that character.
@@ -20,21 +21,61 @@ namespace engine {
 namespace {
 
 // clang-format off
-// Baidu: "该网站共有 N 个网页被百度收录" on a site: page, "找到相关结果数约N个", and the common
-// "百度为您找到相关结果约N个".
+// Baidu's count lines. On a site: page "该网站共有 <b style="color:#333">N</b> 个网页被百度收录"
+// (its tip, described with that markup by public scrapers' patterns) and the tip
+// "<p><b>找到相关结果数约N个</b></p>" of a "c-border c-row site_tip" box, "找到相关结果数N" where
+// the count is exact; on any result page "百度为您找到相关结果约N个" in its wrappers
+// (<div class="nums">, <span class="nums_text">), and before it "找到相关结果约N个", also as the
+// GBK pages of those years held it.
 constexpr MarkerPair kBaiduSitePages{u"璇ョ綉绔欏叡鏈?",                   u"涓\ue046綉椤佃\ue766鐧惧害鏀跺綍"};
 constexpr MarkerPair kBaiduResultsCount{u"鎵惧埌鐩稿叧缁撴灉鏁扮害",         u"涓"};
+constexpr MarkerPair kBaiduResultsCountExact{u"鎵惧埌鐩稿叧缁撴灉鏁?",     u"涓"};
 constexpr MarkerPair kBaiduFoundAbout{u"鐧惧害涓烘偍鎵惧埌鐩稿叧缁撴灉绾?",  u"涓"};
-constexpr std::array kBaiduSiteForms{kBaiduSitePages, kBaiduResultsCount, kBaiduFoundAbout};
-constexpr std::array kBaiduDomainForms{kBaiduFoundAbout, kBaiduResultsCount};
-// Google's result count line: "About N results", "约有 N 项结果", "約有 N 項結果".
+constexpr MarkerPair kBaiduResultsAbout{u"鎵惧埌鐩稿叧缁撴灉绾?",         u"涓"};
+constexpr MarkerPair kBaiduResultsAboutGbk{u"找到相关结果约",             u"个"};
+constexpr std::array kBaiduSiteForms{kBaiduSitePages, kBaiduResultsCount, kBaiduResultsCountExact,
+                                     kBaiduFoundAbout, kBaiduResultsAbout, kBaiduResultsAboutGbk};
+constexpr std::array kBaiduDomainForms{kBaiduFoundAbout, kBaiduResultsCount,
+                                       kBaiduResultsCountExact, kBaiduResultsAbout,
+                                       kBaiduResultsAboutGbk};
+// Google's result count line, in the box of each id it has had ("result-stats" today,
+// "resultStats" before, also unquoted, also after a class attribute): "About N results",
+// "约有 N 项结果", "約有 N 項結果", and the Simplified Chinese lines of earlier years, "找到约 N 条
+// 结果", "获得约 N 条结果", "获得 N 条结果" (an exact count) and "约 N 条结果". Each phrase is tried
+// before any that begins it.
 constexpr std::array kGoogleForms{
     MarkerPair{u"id=\"result-stats\">About",   u"result"},
     MarkerPair{u"id=\"result-stats\">绾︽湁",  u"椤圭粨鏋"},
     MarkerPair{u"id=\"result-stats\">绱勬湁",  u"闋呯祼鏋"},
+    MarkerPair{u"id=\"result-stats\">鎵惧埌绾?", u"鏉＄粨鏋"},
+    MarkerPair{u"id=\"result-stats\">鑾峰緱绾?", u"鏉＄粨鏋"},
+    MarkerPair{u"id=\"result-stats\">鑾峰緱",  u"鏉＄粨鏋"},
+    MarkerPair{u"id=\"result-stats\">绾?",    u"鏉＄粨鏋"},
+    MarkerPair{u"id=\"resultStats\">About",    u"result"},
+    MarkerPair{u"id=\"resultStats\">绾︽湁",   u"椤圭粨鏋"},
+    MarkerPair{u"id=\"resultStats\">绱勬湁",   u"闋呯祼鏋"},
+    MarkerPair{u"id=\"resultStats\">鎵惧埌绾?", u"鏉＄粨鏋"},
+    MarkerPair{u"id=\"resultStats\">鑾峰緱绾?", u"鏉＄粨鏋"},
+    MarkerPair{u"id=\"resultStats\">鑾峰緱",   u"鏉＄粨鏋"},
+    MarkerPair{u"id=\"resultStats\">绾?",     u"鏉＄粨鏋"},
+    MarkerPair{u"id=resultStats>About",        u"result"},
+    MarkerPair{u"id=resultStats>绾︽湁",       u"椤圭粨鏋"},
+    MarkerPair{u"id=resultStats>绱勬湁",       u"闋呯祼鏋"},
+    MarkerPair{u"id=resultStats>鎵惧埌绾?",     u"鏉＄粨鏋"},
+    MarkerPair{u"id=resultStats>鑾峰緱绾?",     u"鏉＄粨鏋"},
+    MarkerPair{u"id=resultStats>鑾峰緱",       u"鏉＄粨鏋"},
+    MarkerPair{u"id=resultStats>绾?",         u"鏉＄粨鏋"},
 };
-// Sogou: "搜狗已为您找到约N条相关结果".
-constexpr std::array kSogouForms{MarkerPair{u"鎼滅嫍宸蹭负鎮ㄦ壘鍒扮害", u"鏉＄浉鍏崇粨鏋"}};
+// Sogou: "搜狗已为您找到约N条相关结果" (in <p class="num-tips">, the count bare or in
+// <span id="scd_num">), the count comment after the line rather than in it ("找到约N条结果
+// <!--resultbarnum:N-->" in <div class="mun">), the count of <span id="scd_num"> in "找到约 …
+// 条结果", and <p class="sr-num">找到约N条结果</p>.
+constexpr std::array kSogouForms{
+    MarkerPair{u"鎼滅嫍宸蹭负鎮ㄦ壘鍒扮害",    u"鏉＄浉鍏崇粨鏋"},
+    MarkerPair{u"resultbarnum:",                u"-->"},
+    MarkerPair{u"id=\"scd_num\">",            u"</span>"},
+    MarkerPair{u"class=\"sr-num\">鎵惧埌绾?",  u"鏉＄粨鏋"},
+};
 // clang-format on
 
 // Row 11 reads "<stong>", as the PageRank lookup writes it; row 12 has "<strong>".

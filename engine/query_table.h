@@ -76,8 +76,9 @@ struct QueryRow {
     std::u16string_view end;    // end marker
     Label label;                // where the result is shown
     Group group;                // the group the result is handed on with
-    // Today's forms of the value's line, tried in order on a page without the start marker: the
-    // first pair whose start marker stands in the page and that cuts a value gives it.
+    // The other forms the value's line has had, today's and earlier years', tried in order on a
+    // page without the start marker or without the end marker after it: the first pair whose
+    // cut states a count gives it.
     std::span<const MarkerPair> furtherPairs{};
 };
 

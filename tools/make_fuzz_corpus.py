@@ -51,12 +51,12 @@ ENGINE_PAGES = read_pages()
 PLACEHOLDER = re.compile(r"\{(value|domain|size)\}")
 
 
-def todays_page(name, value, domain=DOMAIN):
+def todays_page(name, value, domain=DOMAIN, charset="utf-8"):
     """A page of today's forms, walls and "nothing found" answers, sent in UTF-8 as today's
-    engines send every page."""
+    engines send every page, or a page of earlier years in the character set it went out in."""
     layout = (PAGES / name).read_bytes().decode("utf-8")
     fills = {"value": value, "domain": domain, "size": "12"}
-    return PLACEHOLDER.sub(lambda match: fills[match.group(1)], layout).encode("utf-8")
+    return PLACEHOLDER.sub(lambda match: fills[match.group(1)], layout).encode(charset)
 
 
 def page(row, value, domain=DOMAIN):
@@ -178,6 +178,13 @@ def seeds():
         1: ("baidu_site_pages.html", "1,230"), 2: ("google_about.html", "4,560"),
         4: ("sogou_found.html", "1,011"), 6: ("baidu_found_about.html", "56"),
         7: ("google_simplified.html", "78"), 9: ("sogou_found_unquoted.html", "12")})))
+    # The count lines of earlier years, in their wrappers, and a phrase only in a script.
+    earlier = todays_pages({
+        1: ("baidu_site_tip.html", ""), 2: ("google_result_stats_found_about.html", ""),
+        4: ("sogou_scd_num_in_line.html", ""), 6: ("baidu_count_in_script_only.html", ""),
+        7: ("google_unquoted_about.html", ""), 9: ("sogou_sr_num.html", "")})
+    earlier[4] = todays_page("baidu_results_about_gbk.html", "", charset="gbk")  # on Soso's row
+    write("fuzz_query_run", "earlier_forms.run", run_input(earlier))
     write("fuzz_query_run", "walls_and_nothing_found.run", run_input(todays_pages({
         1: ("baidu_verification.html", ""), 2: ("google_javascript_wall.html", ""),
         4: ("sogou_antispider.html", ""), 6: ("baidu_nothing_found.html", ""),

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -26,6 +27,7 @@ struct RunRecord {
     std::vector<std::vector<std::string>> groups;  // label names of each group, in order
     std::vector<std::size_t> requestsBefore;       // requests made when each group arrived
     Values values;
+    std::map<std::string, std::optional<engine::FailureKind>> reasons;  // the kind of each reason
 };
 
 RunRecord runAndRecord(std::u16string_view domain, FakeSearchEngines& engines,
@@ -39,6 +41,7 @@ RunRecord runAndRecord(std::u16string_view domain, FakeSearchEngines& engines,
             record.groups.back().push_back(name);
             EXPECT_EQ(record.values.count(name), 0u) << name << " shown twice";
             record.values[name] = value.text;
+            record.reasons[name] = value.reason ? std::optional(value.reason->kind) : std::nullopt;
         }
     };
     engine::runQuery(domain, engines.settings(), sink, fetch);
@@ -240,6 +243,7 @@ struct PageRankCase {
     std::string name;
     std::string pageText;  // UTF-8, between the PageRank page's markers
     std::u16string shown;
+    std::optional<engine::FailureKind> kind;  // of the reason that goes with it
     friend void PrintTo(const PageRankCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -250,23 +254,32 @@ TEST_P(PageRankRule, TurnsExactlyTheNoValueMessageIntoZero) {
     engines.setPageRankText(GetParam().pageText);
     const RunRecord record = runAndRecord(u"example.com", engines);
     EXPECT_EQ(record.values.at("lpr"), GetParam().shown);
+    EXPECT_EQ(record.reasons.at("lpr"), GetParam().kind);
 }
 
 // The no-value message (its characters are checked in the query table's test).
 const std::string kMessage =
     "\u8BE5\u57DF\u540D\u4E0D\u5B58\u5728,\u6216\u8005pr\u503C\u4E3A\u7A7A";
-const std::u16string kMessageText =
-    u"\u8BE5\u57DF\u540D\u4E0D\u5B58\u5728,\u6216\u8005pr\u503C\u4E3A\u7A7A";
 
+// Anything else than the message is a PageRank only when it holds a digit.
 INSTANTIATE_TEST_SUITE_P(
     Texts, PageRankRule,
-    testing::Values(PageRankCase{"message", kMessage, u"0"},
-                    PageRankCase{"message_and_one_more", kMessage + "x", kMessageText + u"x"},
-                    PageRankCase{"one_more_and_message", "x" + kMessage, u"x" + kMessageText},
-                    PageRankCase{"message_without_its_last",
-                                 kMessage.substr(0, kMessage.size() - 3),
-                                 kMessageText.substr(0, kMessageText.size() - 1)},
-                    PageRankCase{"zero", "0", u"0"}, PageRankCase{"number", "6", u"6"}),
+    testing::Values(
+        PageRankCase{"message", kMessage, u"0", engine::FailureKind::NoPageRank},
+        PageRankCase{"message_in_markup", "<b>" + kMessage + "</b>", u"0",
+                     engine::FailureKind::NoPageRank},
+        PageRankCase{"message_and_one_more", kMessage + "x", u"",
+                     engine::FailureKind::CountUnreadable},
+        PageRankCase{"one_more_and_message", "x" + kMessage, u"",
+                     engine::FailureKind::CountUnreadable},
+        PageRankCase{"message_without_its_last", kMessage.substr(0, kMessage.size() - 3), u"",
+                     engine::FailureKind::CountUnreadable},
+        PageRankCase{"message_and_a_digit", kMessage + "1",
+                     u"\u8BE5\u57DF\u540D\u4E0D\u5B58\u5728,\u6216\u8005pr\u503C\u4E3A\u7A7A1",
+                     std::nullopt},
+        PageRankCase{"zero", "0", u"0", std::nullopt},
+        PageRankCase{"number", "6", u"6", std::nullopt},
+        PageRankCase{"number_in_markup", "<b>6</b>&nbsp;", u"6", std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 TEST(QueryRunState, ASecondRunKeepsNothingOfTheFirst) {

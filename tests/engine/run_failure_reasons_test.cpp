@@ -177,6 +177,10 @@ TEST(FailureTexts, NameTheEngineAndWhatHappenedThenTheDetail) {
               u"百度：页面中没有结果的起始标记（www.baidu.com，HTTP 404）");
     const FailureReason ok{FailureKind::NoEndMarker, Role::Baidu, "www.baidu.com", 200, {}};
     EXPECT_EQ(engine::describe(ok), u"百度：页面中有起始标记，其后没有结束标记（www.baidu.com）");
+    // What was cut of a count that could not be read, quoted as the page's own text.
+    const FailureReason unreadable{
+        FailureKind::CountUnreadable, Role::Baidu, "www.baidu.com", 200, {}, u"%s"};
+    EXPECT_EQ(engine::describe(unreadable), u"百度：页面中的结果数无法读取（www.baidu.com，“%s”）");
 }
 
 TEST(FailureTexts, EveryKindAndEveryEngineHasItsOwnText) {

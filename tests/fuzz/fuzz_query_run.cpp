@@ -1,10 +1,13 @@
 // The whole query run with fetch results made of fuzzer bytes: every run must come to its end,
 // ask for the twelve query URLs in table order, and hand the sink the three groups with the
 // right labels, at the right moments, holding the cuts of the pages it was given: the row's own
-// markers on a page that holds its start marker, else the first of its further pairs that finds
-// its start marker and cuts a value, else nothing on an engine's "nothing found" page, else the
-// row's own markers again; nothing at all on a page of the engine's wall. Each empty one carries a
-// reason of the kind that plain searches of its page give.
+// markers on a page that holds its start marker with the end marker after it, else the first of
+// its further pairs that finds its start marker and cuts a count, else nothing on an engine's
+// "nothing found" page, else the row's own markers again; nothing at all on a page of the engine's
+// wall. A count is shown as a reader sees it (countIn) and the snapshot line as plain text
+// (plainLine): no value ever holds a
+// "<" or ">", and a count always holds a digit. Each empty one carries a reason of the kind that
+// plain searches of its page give.
 //
 // Input layout:
 //   byte 0   bit 0: the domain is UTF-16LE (lone surrogates and all); otherwise its bytes are
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/internal/count_text.h"
 #include "engine/query.h"
 #include "engine/settings.h"
 #include "tests/fuzz/fuzz_failure.h"
@@ -151,28 +155,51 @@ struct Expected {
     std::optional<FailureKind> why;  // the kind of the reason the label must carry
 };
 
-// What one cut of a row's page must give, and why when it gives nothing.
+// What one cut of a row's page must give, and why when it gives nothing. A count is the piece
+// as countIn reads it, the snapshot line the piece as plainLine reads it.
 Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Role role,
                      std::u16string_view start, std::u16string_view end,
-                     std::span<const engine::MarkerPair> further) {
+                     std::span<const engine::MarkerPair> further, Label label) {
     const engine::AnswerSigns& signs = engine::answerSigns(role);
     if (holdsOneOf(page, signs.wallTexts)) {
         return {{}, FailureKind::VerificationAsked};
     }
-    if (!page.empty() && !holds(page, start)) {
+    const std::optional<FailureKind> whyEmpty = plainWhyEmpty(fetch, page, start, end);
+    if (whyEmpty == FailureKind::NoStartMarker || whyEmpty == FailureKind::NoEndMarker) {
+        bool noCount = false;
         for (const engine::MarkerPair& pair : further) {
             if (holds(page, pair.start)) {
-                std::u16string value = engine::strCut(page, pair.start, pair.end);
-                if (!value.empty()) {
-                    return {std::move(value), std::nullopt};
+                const std::u16string piece = engine::strCut(page, pair.start, pair.end);
+                if (std::optional<std::u16string> count = engine::countIn(piece)) {
+                    return {std::move(*count), std::nullopt};
                 }
+                noCount = noCount || !piece.empty();
             }
         }
         if (holdsOneOf(page, signs.nothingFoundTexts)) {
             return {{}, FailureKind::NothingFound};
         }
+        if (noCount) {
+            return {{}, FailureKind::CountUnreadable};
+        }
     }
-    return {engine::strCut(page, start, end), plainWhyEmpty(fetch, page, start, end)};
+    if (whyEmpty) {
+        return {{}, whyEmpty};
+    }
+    const std::u16string piece = engine::strCut(page, start, end);
+    if (label == Label::bl_kz) {
+        std::u16string line = engine::plainLine(piece);
+        const bool empty = line.empty();
+        return {std::move(line),
+                empty ? std::optional(FailureKind::NothingBetweenMarkers) : std::nullopt};
+    }
+    if (label == Label::lpr && engine::plainLine(piece) == engine::kNoPageRankMessage) {
+        return {u"0", FailureKind::NoPageRank};
+    }
+    if (std::optional<std::u16string> count = engine::countIn(piece)) {
+        return {std::move(*count), std::nullopt};
+    }
+    return {{}, FailureKind::CountUnreadable};
 }
 
 // What every label must show after the run, and why, from the pages that the fetches gave.
@@ -183,16 +210,12 @@ std::array<Expected, engine::kLabelCount> expectedValues(
         const engine::QueryRow& row = engine::queryRow(number);
         const auto at = static_cast<std::size_t>(number - 1);
         values[static_cast<std::size_t>(row.label)] = expectedCut(
-            input.rows[at], pages[at], row.role, row.start, row.end, row.furtherPairs);
-    }
-    Expected& pageRank = values[static_cast<std::size_t>(Label::lpr)];
-    if (pageRank.text == engine::kNoPageRankMessage) {
-        pageRank = {u"0", FailureKind::NoPageRank};
+            input.rows[at], pages[at], row.role, row.start, row.end, row.furtherPairs, row.label);
     }
     const engine::QueryRow& snapshotRow = engine::queryRow(engine::kSnapshotCut.row);
     values[static_cast<std::size_t>(Label::bl_kz)] =
         expectedCut(input.rows[0], pages[0], snapshotRow.role, u">" + input.domain + u"/",
-                    engine::kSnapshotCut.end, {});
+                    engine::kSnapshotCut.end, {}, Label::bl_kz);
     return values;
 }
 
@@ -221,6 +244,15 @@ void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetche
         if (seen.values[i].label != labels[i]) {
             fuzz::fail("a group of results names the wrong label or order");
         }
+        // Whatever a page holds, no value is markup, and a count holds a digit.
+        const std::u16string& text = seen.values[i].text;
+        if (text.find_first_of(u"<>") != std::u16string::npos) {
+            fuzz::fail("a value holds a \"<\" or a \">\"");
+        }
+        if (labels[i] != Label::bl_kz && !text.empty() &&
+            text.find_first_of(u"0123456789") == std::u16string::npos) {
+            fuzz::fail("a count holds no digit");
+        }
         const std::u16string& want = expected[static_cast<std::size_t>(labels[i])].text;
         if (seen.values[i].text != want) {
             std::fprintf(stderr, "label %s\n", std::string(engine::labelName(labels[i])).c_str());
@@ -234,6 +266,10 @@ void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetche
         const std::optional<engine::FailureReason>& reason = seen.values[i].reason;
         if (reason.has_value() != why.has_value()) {
             fuzz::fail("a value carries a reason it should not, or lacks one");
+        }
+        if (reason && (reason->excerpt.find_first_of(u"<>") != std::u16string::npos ||
+                       reason->excerpt.size() > engine::kExcerptLength + 1)) {
+            fuzz::fail("a reason's excerpt holds markup or runs past its length");
         }
         if (reason && reason->kind != *why) {
             std::fprintf(stderr, "label %s: kind %d, expected %d\n",

@@ -52,6 +52,7 @@ class RunFeedbackTest : public QObject {
     void aReasonIsShownAsTheWordsItHolds();
     void inputMethodTextDuringARunWaitsInOrderWithTheKeys();
     void aPageRankOfZeroSaysWhy();
+    void aCountThatCannotBeReadShowsWhatWasCut();
     void eachRunMakesItsOwnFetch();
 
   private:
@@ -299,6 +300,28 @@ void RunFeedbackTest::aPageRankOfZeroSaysWhy() {
                                              text(engine::failureText(FailureKind::NoPageRank))),
              qPrintable(form->lpr->reason()));
     QCOMPARE(form->lbalexa->toolTip(), QString());
+}
+
+// A piece of markup where a count should stand leaves the label empty; its tooltip and its
+// accessible description say why and quote the piece's words, never its tags.
+void RunFeedbackTest::aCountThatCannotBeReadShowsWhatWasCut() {
+    std::map<Label, std::u16string> values = distinctResultValues();
+    values[Label::ls_res] = u"<em class=\"n\">许多</em>";
+    FixtureSite site(values);
+    const auto form = showForm(site.settings());
+    const std::map<Label, QString> base = baseDescriptions(*form);
+    form->Command1->click();
+    QCOMPARE(form->ls_res->text(), QString());
+    const QString reason = form->ls_res->reason();
+    QVERIFY2(reason.startsWith(text(u"搜狗：") +
+                               text(engine::failureText(FailureKind::CountUnreadable))),
+             qPrintable(reason));
+    QVERIFY2(reason.endsWith(text(u"“许多”）")), qPrintable(reason));
+    QVERIFY(!reason.contains(QChar(u'<')));
+    QVERIFY(!form->ls_res->toolTip().isEmpty());
+    QCOMPARE(form->ls_res->accessibleDescription(),
+             base.at(Label::ls_res) + QChar(u'。') + reason);
+    QCOMPARE(form->lsf_res->toolTip(), QString());
 }
 
 // A fetch made for each run (as the system's proxies are asked ahead for the run's URLs) is made

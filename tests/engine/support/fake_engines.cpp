@@ -127,8 +127,9 @@ void FakeSearchEngines::setRedirect(int row, const std::string& location) {
     redirects_.at(static_cast<std::size_t>(row - 1)) = location;
 }
 
-void FakeSearchEngines::setPage(int row, const std::string& file) {
+void FakeSearchEngines::setPage(int row, const std::string& file, const std::string& charset) {
     EnginePage page = todaysPage(file);
+    page.charset = charset;
     const std::lock_guard lock(mutex_);
     pages_.at(static_cast<std::size_t>(row - 1)) = std::move(page);
 }

@@ -52,8 +52,9 @@ class FakeSearchEngines {
     // Where row `row`'s Fault::Redirect sends the client (a whole URL).
     void setRedirect(int row, const std::string& location);
     // Answers row `row` from now on with the page `file` of the engine pages' folder, in UTF-8
-    // (todaysPage), its placeholders filled as the row's own page's are.
-    void setPage(int row, const std::string& file);
+    // (todaysPage) or in the GBK of the engines' earlier years, its placeholders filled as the
+    // row's own page's are.
+    void setPage(int row, const std::string& file, const std::string& charset = "utf-8");
 
     // Drops the log and the tags, so that runs of a long test leave nothing behind here (the
     // faults and the PageRank text stay as set).
