@@ -69,6 +69,9 @@ class FakeSearchEngines {
     // that no server of a test running beside this one can take it and get the role's requests.
     void stop(engine::Role role);
 
+    // The connections the server of `role` has accepted so far.
+    int connectionCount(engine::Role role) const { return servers_.at(role)->connectionCount(); }
+
     // Waits until every connection accepted so far has been answered and closed, at most
     // `limit`; true if so.
     bool waitUntilAnswered(std::chrono::milliseconds limit) const;
