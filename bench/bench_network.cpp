@@ -55,8 +55,8 @@ class DelayedNetwork {
         std::map<engine::Role, std::string> httpsHosts;
         std::string store;
         for (const engine::RoleHost& role : engine::kRoleHosts) {
-            auto& front = fronts_.emplace_back(std::make_unique<test_support::TlsFront>(
-                portOf(pages_.settings().*role.host)));
+            auto& front = fronts_.emplace_back(
+                std::make_unique<test_support::TlsFront>(portOf(pages_.settings().*role.host)));
             store += front->certificatePem();
             httpsHosts[role.role] = relayTo(front->port());
             settings_.*role.host = relayTo(portOf(redirects_->settings().*role.host));
@@ -87,7 +87,9 @@ class DelayedNetwork {
         std::size_t pages = 0;
         std::size_t redirects = 0;
     };
-    LogMark mark() const { return {pages_.log().size(), redirects_ ? redirects_->log().size() : 0}; }
+    LogMark mark() const {
+        return {pages_.log().size(), redirects_ ? redirects_->log().size() : 0};
+    }
 
     // The requests since `mark`, and their floor: one round trip for each distinct server's
     // connection, each https server's handshake and each request.
@@ -177,7 +179,12 @@ void RunOverHttpRedirectedToHttps(benchmark::State& state) {
 }
 
 // The round trip in milliseconds. A run takes seconds: a few runs make the figure.
-BENCHMARK(RunOverHttp)->Arg(100)->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RunOverHttp)
+    ->Arg(100)
+    ->Arg(200)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(RunOverHttpRedirectedToHttps)
     ->Arg(100)
     ->Arg(200)

@@ -50,8 +50,7 @@ FetchFunction fetchKeptForRun(ProxyLookup proxies) {
 }
 
 FetchedPage fetchPageKept(RunConnections& connections, const ProxyLookup& proxies,
-                          const std::string& url, const HttpLimits& limits,
-                          std::stop_token stop) {
+                          const std::string& url, const HttpLimits& limits, std::stop_token stop) {
     HttpRequest request(limits, proxies, &connections);
     request.open("GET", url, false);
     request.send(std::move(stop));

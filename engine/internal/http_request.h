@@ -22,10 +22,11 @@ extern const std::string_view kUserAgent;
 
 // One GET request. Follows up to 10 redirections, to http and https only, each hop to another
 // server on the route its own proxy look-up gives (proxy_route.h); verifies https against
-// the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br; sets no cookie, cache
-// or connection that outlives the object, or its run's RunConnections when given one. Any status code gives its body; a transfer that breaks
-// off (reset, short Content-Length, truncated chunked body), a timeout, or a body past the limit
-// or past what memory holds is a FetchError.
+// the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br; sets no
+// cookie, cache or connection that outlives the object, or its run's RunConnections when given one.
+// Any status code gives its body; a transfer that breaks off (reset, short Content-Length,
+// truncated chunked body), a timeout, or a body past the limit or past what memory holds is a
+// FetchError.
 class HttpRequest {
   public:
     // `proxies` names the proxies for each URL; without it libcurl reads the proxy variables alone.

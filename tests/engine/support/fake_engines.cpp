@@ -111,7 +111,7 @@ bool FakeSearchEngines::answer(Role role, int socket, const std::string& head, b
             break;
     }
     const Answer answer{"text/html; charset=" + page.charset, std::move(body), bodyLimit_,
-                        randomSeed(row, wireDomain), location, keepOpen};
+                        randomSeed(row, wireDomain),          location,        keepOpen};
     return writeAnswer(socket, answer, fault);
 }
 

@@ -20,16 +20,15 @@ constexpr std::size_t kGarbageBytes = 1500;
 constexpr std::size_t kPastTheLimit = 4096;  // how far the oversize faults go past the limit
 constexpr std::size_t kFillerChunk = 8192;
 
-std::string head(std::string_view status, const std::string& contentType,
-                 bool keepOpen = false) {
+std::string head(std::string_view status, const std::string& contentType, bool keepOpen = false) {
     return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: " + contentType +
            (keepOpen ? "\r\n" : "\r\nConnection: close\r\n");
 }
 
 std::string withLength(std::string_view status, const std::string& contentType,
                        const std::string& body, bool keepOpen = false) {
-    return head(status, contentType, keepOpen) + "Content-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
+    return head(status, contentType, keepOpen) + "Content-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
 }
 
 std::string chunkedHead(const std::string& contentType) {
