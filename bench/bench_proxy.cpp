@@ -71,11 +71,10 @@ void RunThroughAFixedProxy(benchmark::State& state) {
     const engine::ProxyLookup fixed = [choice = network().proxy.choice()](const std::string&) {
         return std::vector{choice};
     };
-    for (auto _ : state) {
-        run([&](const std::string& url, std::stop_token stop) {
-            return engine::fetchPageThrough(fixed, url, std::move(stop));
-        });
-    }
+    // Each run on connections of its own, as the system's proxy's run is.
+    const engine::FetchFunction fetch = engine::fetchKeptForRun(fixed);
+    for (auto _ : state)
+        run(fetch);
 }
 
 std::vector<std::string> rowUrls() {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -47,6 +48,26 @@ struct HttpLimits {
     std::size_t maxBodyBytes = std::size_t{32} << 20;                  // decoded body
 };
 
+// The connections of one query run. A fetch on it leaves the connections it made here, and the
+// run's next fetch to the same server (scheme, host and port) on the same route (no proxy, or the
+// same proxy with the same sign-in) goes out on one of them, with the TLS sessions and name
+// look-ups made before; a kept connection that its server has closed is replaced by a new one
+// without a failure. Destroying it closes every connection at once: nothing outlives the run.
+// Its fetches go one at a time.
+class RunConnections {
+  public:
+    RunConnections();
+    ~RunConnections();
+    RunConnections(const RunConnections&) = delete;
+    RunConnections& operator=(const RunConnections&) = delete;
+
+    struct Routes;  // the request layer's (internal/run_connections.h)
+    Routes& routes() { return *routes_; }
+
+  private:
+    std::unique_ptr<Routes> routes_;
+};
+
 // Fetches `url` (UTF-8) with one synchronous GET and returns its body decoded with
 // decodeCp936 and stripped with strStrip. Throws FetchError when the fetch fails, and as soon as
 // `stop` is requested, from any thread, while it waits for the network.
@@ -70,5 +91,10 @@ FetchedPage fetchPageThrough(const ProxyLookup& proxies, const std::string& url,
                              std::stop_token stop = {});
 FetchedPage fetchPageThroughWithin(const ProxyLookup& proxies, const std::string& url,
                                    const HttpLimits& limits, std::stop_token stop = {});
+
+// fetchPageThroughWithin on the connections that `connections` keeps for its run.
+FetchedPage fetchPageKept(RunConnections& connections, const ProxyLookup& proxies,
+                          const std::string& url, const HttpLimits& limits = {},
+                          std::stop_token stop = {});
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 
 #include "engine/fetch.h"
 #include "engine/internal/libcurl.h"
+#include "engine/internal/run_connections.h"
 #include "engine/internal/tls_trust.h"
 #include "engine/url_encoding.h"
 
@@ -51,25 +52,22 @@ std::string serverOf(const std::string& url) {
     return url.substr(0, url.find_first_of("/?#", scheme + 3));
 }
 
-// One easy handle driven through a multi handle of its own, so that its waits for the network can
-// be woken from another thread. The multi handle holds nothing else and goes with the transfer,
-// its connections with it.
+// One easy handle driven through the multi handle of its route (run_connections.h), so that its
+// waits for the network can be woken from another thread. The multi handle runs one transfer at a
+// time and keeps the connection when the transfer is done.
 class StoppableTransfer {
   public:
-    explicit StoppableTransfer(CURL* easy) : easy_(easy), multi_(libcurl().multi_init()) {
-        if (!multi_) {
-            throw FetchError("could not create a libcurl multi handle");
-        }
-        check(libcurl().multi_add_handle(multi_.get(), easy_));
+    StoppableTransfer(CURL* easy, CURLM* multi) : easy_(easy), multi_(multi) {
+        check(libcurl().multi_add_handle(multi_, easy_));
     }
-    ~StoppableTransfer() { libcurl().multi_remove_handle(multi_.get(), easy_); }
+    ~StoppableTransfer() { libcurl().multi_remove_handle(multi_, easy_); }
     StoppableTransfer(const StoppableTransfer&) = delete;
     StoppableTransfer& operator=(const StoppableTransfer&) = delete;
 
     // Runs the transfer to its end and gives its result, or kStopped as soon as `stop` is
     // requested.
     CURLcode run(const std::stop_token& stop) {
-        const std::stop_callback wake(stop, [this] { libcurl().multi_wakeup(multi_.get()); });
+        const std::stop_callback wake(stop, [this] { libcurl().multi_wakeup(multi_); });
         for (;;) {
             if (stop.stop_requested()) {
                 // A name lookup still running on its own thread is left behind, not waited for.
@@ -77,15 +75,15 @@ class StoppableTransfer {
                 return kStopped;
             }
             int running = 0;
-            check(libcurl().multi_perform(multi_.get(), &running));
+            check(libcurl().multi_perform(multi_, &running));
             if (running == 0) {
                 break;
             }
             // libcurl shortens the wait to its own next timeout; the wakeup cuts it short.
-            check(libcurl().multi_poll(multi_.get(), nullptr, 0, 1000, nullptr));
+            check(libcurl().multi_poll(multi_, nullptr, 0, 1000, nullptr));
         }
         int queued = 0;
-        while (const CURLMsg* message = libcurl().multi_info_read(multi_.get(), &queued)) {
+        while (const CURLMsg* message = libcurl().multi_info_read(multi_, &queued)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
                 return message->data.result;
             }
@@ -94,10 +92,6 @@ class StoppableTransfer {
     }
 
   private:
-    struct MultiHandleDeleter {
-        void operator()(CURLM* multi) const { libcurl().multi_cleanup(multi); }
-    };
-
     static void check(CURLMcode result) {
         if (result != CURLM_OK) {
             throw FetchError(libcurl().multi_strerror(result));
@@ -105,7 +99,7 @@ class StoppableTransfer {
     }
 
     CURL* easy_;
-    std::unique_ptr<CURLM, MultiHandleDeleter> multi_;
+    CURLM* multi_;
 };
 
 }  // namespace
@@ -114,9 +108,13 @@ void HttpRequest::EasyHandleDeleter::operator()(void* handle) const {
     libcurl().easy_cleanup(static_cast<CURL*>(handle));
 }
 
-HttpRequest::HttpRequest(HttpLimits limits, ProxyLookup proxies)
-    : limits_(limits), proxies_(std::move(proxies)) {
+HttpRequest::HttpRequest(HttpLimits limits, ProxyLookup proxies, RunConnections* connections)
+    : limits_(limits), proxies_(std::move(proxies)), connections_(connections) {
     initialiseCurlOnce();
+    if (connections_ == nullptr) {
+        ownConnections_ = std::make_unique<RunConnections>();
+        connections_ = ownConnections_.get();
+    }
     handle_.reset(libcurl().easy_init());
     if (!handle_) {
         throw FetchError("could not create a libcurl easy handle");
@@ -216,7 +214,10 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         headerFailure_ = nullptr;
         requestsSent_ = 0;
         errorText_[0] = '\0';
-        const CURLcode result = StoppableTransfer(handle_.get()).run(stop);
+        // The route's kept connections: one to the URL's server serves this attempt if it stands.
+        const RouteConnections kept = connections_->routes().forRoute(route);
+        setOption(handle_.get(), CURLOPT_SHARE, kept.sessions);
+        const CURLcode result = StoppableTransfer(handle_.get(), kept.multi).run(stop);
         const std::string via = route.shown.empty() ? "" : "proxy " + route.shown + ": ";
         if (result == CURLE_OK) {
             long status = 0;

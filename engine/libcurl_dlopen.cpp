@@ -44,6 +44,10 @@ Libcurl open() {
     resolve(library, "curl_multi_wakeup", functions.multi_wakeup);
     resolve(library, "curl_multi_info_read", functions.multi_info_read);
     resolve(library, "curl_multi_strerror", functions.multi_strerror);
+    resolve(library, "curl_multi_setopt", functions.multi_setopt);
+    resolve(library, "curl_share_init", functions.share_init);
+    resolve(library, "curl_share_setopt", functions.share_setopt);
+    resolve(library, "curl_share_cleanup", functions.share_cleanup);
     return functions;
 }
 

@@ -19,6 +19,10 @@ const Libcurl& libcurl() {
         .multi_wakeup = &curl_multi_wakeup,
         .multi_info_read = &curl_multi_info_read,
         .multi_strerror = &curl_multi_strerror,
+        .multi_setopt = &curl_multi_setopt,
+        .share_init = &curl_share_init,
+        .share_setopt = &curl_share_setopt,
+        .share_cleanup = &curl_share_cleanup,
     };
     return functions;
 }

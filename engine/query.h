@@ -78,6 +78,11 @@ class FetchFunction {
     RunStart start_;
 };
 
+// A fetch of its own for each run: fetchPageKept on the routes `proxies` names (none: libcurl's
+// reading of the proxy variables), on connections kept for that run alone (RunConnections) and
+// closed as the run ends or is abandoned. runQuery's fetch unless it is given another.
+FetchFunction fetchKeptForRun(ProxyLookup proxies = {});
+
 // Receives each group of results as soon as its last row is done, in the order of kGroups: the
 // labels of its rows in fetch order, then the snapshot line's label in the group kSnapshotCut
 // names.
@@ -88,6 +93,6 @@ using ResultSink = std::function<void(std::span<const LabelValue> group)>;
 // stop requested on `stop` abandons the run: the fetch under way is handed the stop, and no further
 // fetch is made and no further group handed on.
 void runQuery(std::u16string_view domain, const Settings& settings, const ResultSink& sink,
-              const FetchFunction& fetch = fetchPage, std::stop_token stop = {});
+              const FetchFunction& fetch = fetchKeptForRun(), std::stop_token stop = {});
 
 }  // namespace engine

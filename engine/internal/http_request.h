@@ -22,14 +22,18 @@ extern const std::string_view kUserAgent;
 
 // One GET request. Follows up to 10 redirections, to http and https only, each hop to another
 // server on the route its own proxy look-up gives (proxy_route.h); verifies https against
-// the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br; sets no cookie, cache
-// or connection that outlives the object. Any status code gives its body; a transfer that breaks
-// off (reset, short Content-Length, truncated chunked body), a timeout, or a body past the limit
-// or past what memory holds is a FetchError.
+// the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br; sets no
+// cookie, cache or connection that outlives the object, or its run's RunConnections when given one.
+// Any status code gives its body; a transfer that breaks off (reset, short Content-Length,
+// truncated chunked body), a timeout, or a body past the limit or past what memory holds is a
+// FetchError.
 class HttpRequest {
   public:
     // `proxies` names the proxies for each URL; without it libcurl reads the proxy variables alone.
-    explicit HttpRequest(HttpLimits limits = {}, ProxyLookup proxies = {});
+    // `connections` (which must outlive the request) keeps its connections for the run's next
+    // requests; without it they are the request's own, kept over its redirections alone.
+    explicit HttpRequest(HttpLimits limits = {}, ProxyLookup proxies = {},
+                         RunConnections* connections = nullptr);
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
@@ -79,6 +83,9 @@ class HttpRequest {
     HttpLimits limits_;
     ProxyLookup proxies_;
     std::string url_;  // as it goes out
+    // Before the handle, so that the handle lets go of the run's share before it goes.
+    std::unique_ptr<RunConnections> ownConnections_;
+    RunConnections* connections_;
     std::unique_ptr<void, EasyHandleDeleter> handle_;
     std::array<char, 256> errorText_{};  // libcurl's CURL_ERROR_SIZE
     std::string body_;

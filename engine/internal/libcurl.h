@@ -29,6 +29,11 @@ struct Libcurl {
     decltype(&curl_multi_wakeup) multi_wakeup;
     decltype(&curl_multi_info_read) multi_info_read;
     decltype(&curl_multi_strerror) multi_strerror;
+    // What a run keeps between its fetches (internal/run_connections.h).
+    decltype(&curl_multi_setopt) multi_setopt;
+    decltype(&curl_share_init) share_init;
+    decltype(&curl_share_setopt) share_setopt;
+    decltype(&curl_share_cleanup) share_cleanup;
 };
 
 // The functions, found on the first call, thread-safely, and kept for the process; throws

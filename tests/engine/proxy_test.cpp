@@ -55,14 +55,7 @@ Outcome fetch(const ProxyLookup& lookup, const std::string& url, HttpLimits limi
 // No proxy variable of the test's session reaches the cases that do not set one.
 class NoProxyVariables : public testing::Test {
   private:
-    std::vector<std::unique_ptr<ScopedVariable>> cleared_ = [] {
-        std::vector<std::unique_ptr<ScopedVariable>> cleared;
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
-                                 "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
-            cleared.push_back(std::make_unique<ScopedVariable>(name, std::nullopt));
-        }
-        return cleared;
-    }();
+    ProxyVariablesRemoved removed_;
 };
 
 // What every case of the table has around it: the server the page is on, two proxies, a port

@@ -182,9 +182,12 @@ engine::FetchFunction runFetchThroughSystemProxies() {
     return engine::FetchFunction::perRun([](const std::vector<std::string>& urls) {
         auto ahead =
             std::make_shared<const SystemProxiesAhead>(urls, engine::HttpLimits{}.connectTimeout);
-        return engine::FetchFunction(
-            [ahead, lookup = ahead->lookup()](const std::string& url, std::stop_token stop) {
-                return engine::fetchPageThrough(lookup, url, std::move(stop));
-            });
+        // The run's connections, closed with the run's fetch as the run ends or is abandoned.
+        auto connections = std::make_shared<engine::RunConnections>();
+        return engine::FetchFunction([ahead, connections, lookup = ahead->lookup()](
+                                         const std::string& url, std::stop_token stop) {
+            return engine::fetchPageKept(*connections, lookup, url, engine::HttpLimits{},
+                                         std::move(stop));
+        });
     });
 }

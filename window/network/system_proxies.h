@@ -46,5 +46,6 @@ class SystemProxiesAhead {
 engine::FetchedPage fetchThroughSystemProxies(const std::string& url, std::stop_token stop);
 
 // The program's fetch: for each run, engine::fetchPage on the routes of a SystemProxiesAhead for
-// the run's URLs, bounded by the connect limit.
+// the run's URLs, bounded by the connect limit, on connections kept for that run
+// (engine::RunConnections).
 engine::FetchFunction runFetchThroughSystemProxies();

@@ -17,4 +17,11 @@ ScopedVariable::~ScopedVariable() {
     setVariable(name_, before_);
 }
 
+ProxyVariablesRemoved::ProxyVariablesRemoved() {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+        removed_.push_back(std::make_unique<ScopedVariable>(name, std::nullopt));
+    }
+}
+
 }  // namespace test_support

@@ -2,8 +2,10 @@
 // own way (environment_posix.cpp, environment_windows.cpp).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -18,6 +20,16 @@ class ScopedVariable {
   private:
     std::string name_;
     std::optional<std::string> before_;
+};
+
+// No proxy variable of the caller's session while it lives: http_proxy, https_proxy, all_proxy and
+// no_proxy, in either case, are removed, then given back.
+class ProxyVariablesRemoved {
+  public:
+    ProxyVariablesRemoved();
+
+  private:
+    std::vector<std::unique_ptr<ScopedVariable>> removed_;
 };
 
 // The platform's calls.

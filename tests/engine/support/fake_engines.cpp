@@ -54,17 +54,25 @@ FakeSearchEngines::FakeSearchEngines(std::size_t bodyLimit)
 }
 
 void FakeSearchEngines::serve(Role role, int socket) {
-    const std::string head = readRequestHead(socket);
-    if (head.empty()) {
-        return;
+    std::optional<std::chrono::milliseconds> idleLimit;
+    {
+        const std::lock_guard lock(mutex_);
+        idleLimit = keepIdleLimit_;
     }
+    for (std::string head = readRequestHead(socket);
+         !head.empty() && answer(role, socket, head, idleLimit.has_value());
+         head = readRequestHead(socket, *idleLimit)) {
+    }
+}
+
+bool FakeSearchEngines::answer(Role role, int socket, const std::string& head, bool keepOpen) {
     const std::string target = requestTarget(head);
     log_.add("http://" + requestHost(head) + target);
     // Only the rows of this server's role are answered.
     const int row = rowOfTarget(target);
     if (row == 0 || engine::queryRow(row).role != role) {
         writeStatus(socket, "404 Not Found");
-        return;
+        return false;
     }
     const std::string wireDomain = target.substr(engine::queryRow(row).prefix.size());
     EnginePage page = enginePage(row);
@@ -103,8 +111,13 @@ void FakeSearchEngines::serve(Role role, int socket) {
             break;
     }
     const Answer answer{"text/html; charset=" + page.charset, std::move(body), bodyLimit_,
-                        randomSeed(row, wireDomain), location};
-    writeAnswer(socket, answer, fault);
+                        randomSeed(row, wireDomain),          location,        keepOpen};
+    return writeAnswer(socket, answer, fault);
+}
+
+void FakeSearchEngines::keepConnections(std::chrono::milliseconds idleLimit) {
+    const std::lock_guard lock(mutex_);
+    keepIdleLimit_ = idleLimit;
 }
 
 void FakeSearchEngines::setTag(const std::string& wireDomain, const std::string& tag) {

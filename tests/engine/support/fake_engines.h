@@ -56,6 +56,12 @@ class FakeSearchEngines {
     // row's own page's are.
     void setPage(int row, const std::string& file, const std::string& charset = "utf-8");
 
+    // From now on a connection stays open after each whole answer, as a server's keep-alive keeps
+    // it, for the client's next request, until the client closes it or it has waited `idleLimit`
+    // for one. A role's server serves one connection at a time. Without it every answer closes
+    // its connection.
+    void keepConnections(std::chrono::milliseconds idleLimit);
+
     // Drops the log and the tags, so that runs of a long test leave nothing behind here (the
     // faults and the PageRank text stay as set).
     void forgetEarlierRuns();
@@ -64,12 +70,17 @@ class FakeSearchEngines {
     // that no server of a test running beside this one can take it and get the role's requests.
     void stop(engine::Role role);
 
+    // The connections the server of `role` has accepted so far.
+    int connectionCount(engine::Role role) const { return servers_.at(role)->connectionCount(); }
+
     // Waits until every connection accepted so far has been answered and closed, at most
     // `limit`; true if so.
     bool waitUntilAnswered(std::chrono::milliseconds limit) const;
 
   private:
     void serve(engine::Role role, int socket);
+    // Answers the request `head`; true when the connection stays open for the next one.
+    bool answer(engine::Role role, int socket, const std::string& head, bool keepOpen);
 
     const std::size_t bodyLimit_;
     engine::Settings settings_;
@@ -80,6 +91,7 @@ class FakeSearchEngines {
     std::array<Fault, engine::kRowCount> faults_{};
     std::array<std::string, engine::kRowCount> redirects_{};
     std::array<std::optional<EnginePage>, engine::kRowCount> pages_{};
+    std::optional<std::chrono::milliseconds> keepIdleLimit_;
     std::map<engine::Role, std::unique_ptr<RawSocketServer>> servers_;
     std::map<engine::Role, std::unique_ptr<RefusingPort>> refusing_;
 };

@@ -20,14 +20,14 @@ constexpr std::size_t kGarbageBytes = 1500;
 constexpr std::size_t kPastTheLimit = 4096;  // how far the oversize faults go past the limit
 constexpr std::size_t kFillerChunk = 8192;
 
-std::string head(std::string_view status, const std::string& contentType) {
+std::string head(std::string_view status, const std::string& contentType, bool keepOpen = false) {
     return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: " + contentType +
-           "\r\nConnection: close\r\n";
+           (keepOpen ? "\r\n" : "\r\nConnection: close\r\n");
 }
 
 std::string withLength(std::string_view status, const std::string& contentType,
-                       const std::string& body) {
-    return head(status, contentType) + "Content-Length: " + std::to_string(body.size()) +
+                       const std::string& body, bool keepOpen = false) {
+    return head(status, contentType, keepOpen) + "Content-Length: " + std::to_string(body.size()) +
            "\r\n\r\n" + body;
 }
 
@@ -58,8 +58,9 @@ std::string halfOf(const Answer& answer) {
 
 }  // namespace
 
-void writeAnswer(int socket, const Answer& answer, Fault fault) {
+bool writeAnswer(int socket, const Answer& answer, Fault fault) {
     const std::size_t overLimit = answer.bodyLimit + kPastTheLimit;
+    const bool keepOpen = answer.keepOpen;
     switch (fault) {
         case Fault::None:
         case Fault::NoMarkers:
@@ -67,24 +68,27 @@ void writeAnswer(int socket, const Answer& answer, Fault fault) {
         case Fault::EmptyValue:
         case Fault::EmptyBody:
             // The page faults are in the body the engine made.
-            writeAll(socket, withLength("200 OK", answer.contentType, answer.body));
-            return;
+            writeAll(socket, withLength("200 OK", answer.contentType, answer.body, keepOpen));
+            return keepOpen;
         case Fault::NotFoundPage:
-            writeAll(socket, withLength("404 Not Found", answer.contentType, answer.body));
-            return;
+            writeAll(socket,
+                     withLength("404 Not Found", answer.contentType, answer.body, keepOpen));
+            return keepOpen;
         case Fault::Redirect:
             writeAll(socket, "HTTP/1.1 302 Found\r\nLocation: " + answer.location +
-                                 "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-            return;
+                                 "\r\nContent-Length: 0\r\n" +
+                                 (keepOpen ? "" : "Connection: close\r\n") + "\r\n");
+            return keepOpen;
         case Fault::ErrorStatus:
-            writeAll(socket,
-                     withLength("500 Internal Server Error", answer.contentType, answer.body));
-            return;
+            writeAll(socket, withLength("500 Internal Server Error", answer.contentType,
+                                        answer.body, keepOpen));
+            return keepOpen;
         case Fault::GarbageTail:
             writeAll(socket,
                      withLength("200 OK", answer.contentType,
-                                answer.body + randomBytes(answer.randomSeed, kGarbageTailBytes)));
-            return;
+                                answer.body + randomBytes(answer.randomSeed, kGarbageTailBytes),
+                                keepOpen));
+            return keepOpen;
         case Fault::Slow: {
             writeAll(socket, chunkedHead(answer.contentType));
             const std::size_t third = answer.body.size() / 3 + 1;
@@ -93,17 +97,17 @@ void writeAnswer(int socket, const Answer& answer, Fault fault) {
                 writeAll(socket, chunk(std::string_view(answer.body).substr(at, third)));
             }
             writeAll(socket, "0\r\n\r\n");
-            return;
+            return false;
         }
         case Fault::Stall:
             writeAll(socket, halfOf(answer));
             waitForPeerClose(socket, 3s);
-            return;
+            return false;
         case Fault::Reset:
             writeAll(socket, halfOf(answer));
             std::this_thread::sleep_for(2ms);
             resetOnClose(socket);
-            return;
+            return false;
         case Fault::Oversize: {
             // The filler goes out piece by piece: no server thread holds a body past the limit.
             const std::size_t length = answer.body.size() + overLimit;
@@ -113,7 +117,7 @@ void writeAnswer(int socket, const Answer& answer, Fault fault) {
             for (std::size_t sent = 0; sent < overLimit; sent += kFillerChunk) {
                 writeAll(socket, std::string_view(filler).substr(0, overLimit - sent));
             }
-            return;
+            return false;
         }
         case Fault::OversizeChunked: {
             writeAll(socket, chunkedHead(answer.contentType) + chunk(answer.body));
@@ -121,15 +125,16 @@ void writeAnswer(int socket, const Answer& answer, Fault fault) {
             for (std::size_t sent = 0; sent < overLimit; sent += kFillerChunk) {
                 writeAll(socket, filler);
             }
-            return;  // closed without the last chunk
+            return false;  // closed without the last chunk
         }
         case Fault::Garbage: {
             std::string bytes = randomBytes(answer.randomSeed, kGarbageBytes);
             bytes[0] = '\x01';  // never the start of a status line
             writeAll(socket, bytes);
-            return;
+            return false;
         }
     }
+    return false;
 }
 
 void writeStatus(int socket, std::string_view status) {

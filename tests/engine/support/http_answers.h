@@ -33,10 +33,13 @@ struct Answer {
     std::size_t bodyLimit;  // the client's limit on a body, which the oversize faults go past
     unsigned randomSeed;    // for the random bytes of GarbageTail and Garbage
     std::string location;   // where Redirect sends the client
+    bool keepOpen;          // a whole answer leaves the connection open for the next request
 };
 
-// Writes `answer` to `socket` as `fault` calls for, the connection to be closed after it.
-void writeAnswer(int socket, const Answer& answer, Fault fault);
+// Writes `answer` to `socket` as `fault` calls for. True when the connection stays open for the
+// client's next request: a whole answer (every fault but Slow and those that break the transfer)
+// with `keepOpen`; otherwise the answer says the connection closes after it, or breaks it off.
+bool writeAnswer(int socket, const Answer& answer, Fault fault);
 
 // A bare status answer without a body ("404 Not Found").
 void writeStatus(int socket, std::string_view status);

@@ -43,6 +43,9 @@ LocalHttpServer::LocalHttpServer(const std::function<void(httplib::Server&)>& ro
                                  RequestLog* log) {
     server_.new_task_queue = [] { return new httplib::ThreadPool(2); };
     server_.set_keep_alive_timeout(1);
+    // As servers and proxies do on kept connections: an answer written in pieces would otherwise
+    // wait for the client's delayed acknowledgement of the piece before.
+    server_.set_tcp_nodelay(true);
     if (log != nullptr) {
         server_.set_pre_routing_handler([log](const httplib::Request& request, httplib::Response&) {
             log->add(request.target);

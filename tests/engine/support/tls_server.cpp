@@ -1,9 +1,17 @@
 #include "tests/engine/support/tls_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -52,6 +60,24 @@ Certificate selfSigned(EVP_PKEY* key) {
     return certificate;
 }
 
+// A TCP connection to 127.0.0.1:`port`, without Nagle's delay; -1 when refused.
+int connectToLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return -1;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
 }  // namespace
 
 struct SelfSignedTlsServer::Context {
@@ -84,6 +110,82 @@ SelfSignedTlsServer::~SelfSignedTlsServer() {
 
 std::string SelfSignedTlsServer::url(std::string_view target) const {
     return "https://" + server_->host() + std::string(target);
+}
+
+struct TlsFront::Context {
+    Key key{EVP_EC_gen("P-256")};
+    Certificate certificate;
+    SslContext ssl{SSL_CTX_new(TLS_server_method())};
+};
+
+TlsFront::TlsFront(int serverPort)
+    : context_(std::make_unique<Context>()), serverPort_(serverPort) {
+    require(context_->key != nullptr && context_->ssl != nullptr, "key or context");
+    context_->certificate = selfSigned(context_->key.get());
+    require(SSL_CTX_use_certificate(context_->ssl.get(), context_->certificate.get()) == 1 &&
+                SSL_CTX_use_PrivateKey(context_->ssl.get(), context_->key.get()) == 1 &&
+                SSL_CTX_set_min_proto_version(context_->ssl.get(), TLS1_3_VERSION) == 1,
+            "certificate, key or version refused");
+    front_ = std::make_unique<RawSocketServer>([this](int client) { carry(client); });
+}
+
+TlsFront::~TlsFront() {
+    stopping_ = true;  // a connection being carried ends within a poll step
+    front_.reset();
+}
+
+std::string TlsFront::url(std::string_view target) const {
+    return "https://127.0.0.1:" + std::to_string(port()) + std::string(target);
+}
+
+std::string TlsFront::certificatePem() const {
+    const std::unique_ptr<BIO, Freer<BIO, BIO_free_all>> memory(BIO_new(BIO_s_mem()));
+    require(memory && PEM_write_bio_X509(memory.get(), context_->certificate.get()) == 1,
+            "PEM_write_bio_X509");
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(memory.get(), &data);
+    return std::string(data, static_cast<std::size_t>(length));
+}
+
+void TlsFront::carry(int client) {
+    const int on = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    Ssl ssl(SSL_new(context_->ssl.get()));
+    if (!ssl || SSL_set_fd(ssl.get(), client) != 1 || SSL_accept(ssl.get()) != 1) {
+        return;
+    }
+    const int server = connectToLoopback(serverPort_);
+    if (server < 0) {
+        return;
+    }
+    char buffer[16 * 1024];
+    while (!stopping_) {
+        pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        // Bytes OpenSSL has already taken off the socket are read without waiting.
+        if (SSL_pending(ssl.get()) == 0 && ::poll(ends, 2, 20) <= 0) {
+            continue;
+        }
+        if (SSL_pending(ssl.get()) > 0 || (ends[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            const int got = SSL_read(ssl.get(), buffer, sizeof buffer);
+            if (got <= 0) {
+                if (SSL_get_error(ssl.get(), got) == SSL_ERROR_WANT_READ) {
+                    continue;  // a record that held no data, such as a key update
+                }
+                break;
+            }
+            if (::send(server, buffer, static_cast<std::size_t>(got), MSG_NOSIGNAL) != got) {
+                break;
+            }
+        }
+        if (ends[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const long got = ::recv(server, buffer, sizeof buffer, 0);
+            if (got <= 0 || SSL_write(ssl.get(), buffer, static_cast<int>(got)) != got) {
+                break;
+            }
+        }
+    }
+    SSL_shutdown(ssl.get());
+    ::close(server);
 }
 
 }  // namespace test_support

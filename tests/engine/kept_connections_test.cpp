@@ -1,0 +1,271 @@
+// Connections kept for a run, against servers on 127.0.0.1 that count the connections they take:
+// a run's rows on one server share its connection and the next run opens afresh; a kept
+// connection its server has closed, in each way servers close them, is replaced without a
+// failure; and a connection never serves a request on another route.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/query.h"
+#include "tests/engine/support/environment.h"
+#include "tests/engine/support/fake_engines.h"
+#include "tests/engine/support/local_server.h"
+
+namespace {
+
+using engine::FetchError;
+using engine::HttpLimits;
+using engine::ProxyChoice;
+using engine::ProxyLookup;
+using engine::RunConnections;
+using namespace std::chrono_literals;
+using namespace test_support;
+
+const HttpLimits kLimits{2s, 10s, 1 << 20};
+constexpr char16_t kDomain[] = u"example.com";
+
+// Waits, at most `limit`, until `done` holds; true if it does.
+template <typename Condition>
+bool waitFor(Condition done, std::chrono::milliseconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// How a server treats the first connection it takes, once its first answer has gone out on it.
+enum class FirstConnection {
+    KeptOpen,        // kept for the next request, as keep-alive keeps it
+    ClosedWhenIdle,  // closed by the server right after the answer, its idle time-out run out
+    SaysClose,       // the answer says "Connection: close"; the server waits for the client to go
+    ResetOnReuse,    // the next request on it is met with a reset
+    ClosedOnReuse,   // the next request on it is met with an orderly close, unanswered
+};
+
+// An HTTP/1.1 server that answers every request, as a server or as a proxy, with its own name
+// (no blanks: page text has none), keeping each connection open for the next request (but its
+// first as `first` says) until it has been idle for a second. It serves one connection at a time.
+class NamingServer {
+  public:
+    explicit NamingServer(std::string name, FirstConnection first = FirstConnection::KeptOpen)
+        : name_(std::move(name)), first_(first) {}
+
+    std::string url(const std::string& target) const { return server_.url(target); }
+    ProxyChoice asProxy() const { return {"http", "127.0.0.1", server_.port()}; }
+    int connections() const { return server_.connectionCount(); }
+    int closed() const { return server_.closedCount(); }
+    int requests() const { return requests_.load(); }
+
+  private:
+    void serve(int socket) {
+        const bool first = server_.connectionCount() == 1;
+        for (int onThisConnection = 0;; ++onThisConnection) {
+            if (readRequestHead(socket, 1s).empty()) {
+                return;
+            }
+            ++requests_;
+            if (first && onThisConnection == 1) {
+                if (first_ == FirstConnection::ResetOnReuse) {
+                    resetOnClose(socket);
+                    return;
+                }
+                if (first_ == FirstConnection::ClosedOnReuse) {
+                    return;
+                }
+            }
+            const bool saysClose = first && first_ == FirstConnection::SaysClose;
+            writeAll(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                 std::to_string(name_.size()) +
+                                 (saysClose ? "\r\nConnection: close" : "") + "\r\n\r\n" + name_);
+            if (saysClose) {
+                waitForPeerClose(socket);
+                return;
+            }
+            if (first && first_ == FirstConnection::ClosedWhenIdle) {
+                return;
+            }
+        }
+    }
+
+    const std::string name_;
+    const FirstConnection first_;
+    std::atomic<int> requests_{0};
+    RawSocketServer server_{[this](int socket) { serve(socket); }};  // last: it stops first
+};
+
+std::u16string fetchOn(RunConnections& connections, const std::string& url,
+                       const ProxyLookup& proxies = {}) {
+    return engine::fetchPageKept(connections, proxies, url, kLimits).text;
+}
+
+// No proxy variable of the test's session reaches the cases that do not set one.
+class NoProxyVariables : public testing::Test {
+  private:
+    ProxyVariablesRemoved removed_;
+};
+
+// A run against stand-in engines that keep their connections: the values it shows, by label.
+class KeptForTheRun : public NoProxyVariables {
+  protected:
+    KeptForTheRun() {
+        engines_.setTag("example.com", "7");
+        engines_.keepConnections(10s);
+    }
+
+    int filledValues(std::stop_source* stopAfterFirstGroup = nullptr) {
+        int filled = 0;
+        engine::runQuery(
+            kDomain, engines_.settings(),
+            [&](std::span<const engine::LabelValue> group) {
+                for (const engine::LabelValue& value : group) {
+                    filled += value.text.empty() ? 0 : 1;
+                }
+                if (stopAfterFirstGroup != nullptr) {
+                    stopAfterFirstGroup->request_stop();
+                }
+            },
+            engine::fetchKeptForRun(),
+            stopAfterFirstGroup != nullptr ? stopAfterFirstGroup->get_token() : std::stop_token{});
+        return filled;
+    }
+
+    void expectConnectionsPerServer(int expected) {
+        for (const engine::RoleHost& role : engine::kRoleHosts) {
+            EXPECT_EQ(engines_.connectionCount(role.role), expected)
+                << "server of " << engines_.settings().*role.host;
+        }
+    }
+
+    FakeSearchEngines engines_;
+};
+
+TEST_F(KeptForTheRun, RowsOnOneServerShareItsConnection) {
+    // Rows 1 and 6, 3 and 8, 4 and 9, 5 and 10, 11 and 12 ask the same server.
+    EXPECT_EQ(filledValues(), engine::kLabelCount);
+    expectConnectionsPerServer(1);
+    EXPECT_EQ(engines_.log().size(), static_cast<std::size_t>(engine::kRowCount));
+}
+
+TEST_F(KeptForTheRun, TheNextRunOpensAfresh) {
+    ASSERT_EQ(filledValues(), engine::kLabelCount);
+    // Nothing of the run outlives it: each server sees its connection closed.
+    EXPECT_TRUE(engines_.waitUntilAnswered(5s));
+    EXPECT_EQ(filledValues(), engine::kLabelCount);
+    expectConnectionsPerServer(2);
+    EXPECT_TRUE(engines_.waitUntilAnswered(5s));
+}
+
+TEST_F(KeptForTheRun, AnAbandonedRunClosesEveryConnection) {
+    std::stop_source stop;
+    EXPECT_EQ(filledValues(&stop), 5);
+    // Rows 1 to 5 went out, nothing after; the five connections close with the run.
+    EXPECT_EQ(engines_.log().size(), 5u);
+    EXPECT_TRUE(engines_.waitUntilAnswered(5s));
+}
+
+struct ClosedCase {
+    const char* name;
+    FirstConnection first;
+    int connections;  // that the server takes for the two fetches
+    int requests;     // that reach it, those met with a close included
+};
+
+std::ostream& operator<<(std::ostream& out, const ClosedCase& c) {
+    return out << c.name;
+}
+
+class KeptConnectionClosed : public NoProxyVariables,
+                             public testing::WithParamInterface<ClosedCase> {};
+
+// Two fetches from one server: the second goes out on the first's connection while it stands,
+// and on a new one, once, when the server has closed it; both get their page.
+TEST_P(KeptConnectionClosed, TheNextRequestGoesOutOnANewConnection) {
+    const ClosedCase& c = GetParam();
+    NamingServer server("served", c.first);
+    {
+        RunConnections connections;
+        EXPECT_EQ(fetchOn(connections, server.url("/first")), u"served");
+        if (c.first == FirstConnection::ClosedWhenIdle) {
+            ASSERT_TRUE(waitFor([&] { return server.closed() == 1; }));
+        }
+        EXPECT_EQ(fetchOn(connections, server.url("/second")), u"served");
+        EXPECT_EQ(server.connections(), c.connections);
+        EXPECT_EQ(server.requests(), c.requests);
+    }
+    // And the connection that stands closes with the run's connections.
+    EXPECT_TRUE(waitFor([&] { return server.closed() == server.connections(); }));
+}
+
+const ClosedCase kClosedCases[] = {
+    {"kept_open", FirstConnection::KeptOpen, 1, 2},
+    {"closed_when_idle", FirstConnection::ClosedWhenIdle, 2, 2},
+    {"connection_close", FirstConnection::SaysClose, 2, 2},
+    {"reset_on_reuse", FirstConnection::ResetOnReuse, 2, 3},
+    {"closed_on_reuse", FirstConnection::ClosedOnReuse, 2, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closings, KeptConnectionClosed, testing::ValuesIn(kClosedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class KeptPerRoute : public NoProxyVariables {};
+
+// One server asked straight and through two proxies, twice over: each request is answered on its
+// own route (the proxies answer with their own names), and each route keeps its one connection.
+TEST_F(KeptPerRoute, AConnectionServesItsOwnRouteAlone) {
+    NamingServer origin("origin");
+    NamingServer first("first-proxy");
+    NamingServer second("second-proxy");
+    const ProxyLookup lookup = [&](const std::string& url) -> std::vector<ProxyChoice> {
+        if (url.ends_with("/first")) {
+            return {first.asProxy()};
+        }
+        if (url.ends_with("/second")) {
+            return {second.asProxy()};
+        }
+        return {};  // straight to the server
+    };
+    RunConnections connections;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(fetchOn(connections, origin.url("/straight"), lookup), u"origin");
+        EXPECT_EQ(fetchOn(connections, origin.url("/first"), lookup), u"first-proxy");
+        EXPECT_EQ(fetchOn(connections, origin.url("/second"), lookup), u"second-proxy");
+    }
+    EXPECT_EQ(origin.connections(), 1);
+    EXPECT_EQ(first.connections(), 1);
+    EXPECT_EQ(second.connections(), 1);
+}
+
+// The same proxy named by the proxy variable (no sign-in) and by the system's look-up (answered
+// with the user's own sign-in) is two routes: the second request does not go out on the first's
+// connection.
+TEST_F(KeptPerRoute, TheSameProxyWithAnotherSignInIsAnotherRoute) {
+    NamingServer origin("origin");
+    NamingServer proxy("proxy");
+    const ProxyLookup lookup = [&](const std::string&) {
+        return std::vector<ProxyChoice>{proxy.asProxy()};
+    };
+    const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxy.asProxy().port);
+    RunConnections connections;
+    {
+        const ScopedVariable variable("http_proxy", proxyUrl);
+        EXPECT_EQ(fetchOn(connections, origin.url("/page"), lookup), u"proxy");
+    }
+    EXPECT_EQ(fetchOn(connections, origin.url("/page"), lookup), u"proxy");
+    EXPECT_EQ(proxy.connections(), 2);
+    EXPECT_EQ(origin.connections(), 0);
+}
+
+}  // namespace
