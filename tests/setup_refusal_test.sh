@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # A test whose machine refuses what it needs ends with status 77 and one line "Cannot set up: ..."
 # naming what was refused, in the refusing program's own words; a test whose set-up stood keeps
-# its own status and says nothing of the kind. The refusals are stand-ins for Xvfb, openbox and
-# unshare first on PATH, each failing as the real one does where the machine refuses it.
-#   setup_refusal_test.sh WITH_XVFB TLS_TRUST_TEST FETCH_PAGE
+# its own status and says nothing of the kind. The refusals are stand-ins for Xvfb, openbox,
+# dbus-send (asking for the accessibility bus) and unshare first on PATH, each failing as the real
+# one does where the machine refuses it.
+#   setup_refusal_test.sh WITH_XVFB ON_ACCESSIBILITY_BUS TLS_TRUST_TEST FETCH_PAGE
 set -uo pipefail
 with_xvfb=$1
-tls_trust_test=$2
-fetch_page=$3
+on_accessibility_bus=$2
+tls_trust_test=$3
+fetch_page=$4
 
 refusing=$(mktemp -d)
 trap 'rm -rf "$refusing"' EXIT
-mkdir "$refusing/xvfb" "$refusing/wm" "$refusing/unshare"
+mkdir "$refusing/xvfb" "$refusing/wm" "$refusing/a11y" "$refusing/unshare"
 refuse() {
     printf '#!/bin/sh\necho "%s" >&2\nexit 1\n' "$3" >"$refusing/$1/$2"
     chmod +x "$refusing/$1/$2"
 }
 refuse xvfb Xvfb "Fatal server error: Cannot establish any listening sockets"
 refuse wm openbox "openbox: Failed to open the display from the DISPLAY environment variable."
+refuse a11y dbus-send "Error org.freedesktop.DBus.Error.ServiceUnknown: The name org.a11y.Bus was not provided by any .service files"
 refuse unshare unshare "unshare: unshare failed: Operation not permitted"
 
 failed=0
@@ -47,6 +50,11 @@ check "a command that fails once set up" "" 3 "" \
     "$with_xvfb" --wm openbox sh -c 'exit 3'
 check "a command that passes once set up" "" 0 "" \
     "$with_xvfb" true
+check "the accessibility bus refused" "$refusing/a11y" 77 \
+    "Cannot set up: an accessibility bus, org.a11y.Bus gave no address (Error org.freedesktop.DBus.Error.ServiceUnknown: The name org.a11y.Bus was not provided by any .service files)" \
+    "$with_xvfb" "$on_accessibility_bus" -c 'raise SystemExit(4)'
+check "a client that fails on its accessibility bus" "" 4 "" \
+    "$with_xvfb" "$on_accessibility_bus" -c 'raise SystemExit(4)'
 check "the mount namespace refused" "$refusing/unshare" 77 \
     "Cannot set up: a private mount namespace over /etc/ssl/certs (unshare: unshare failed: Operation not permitted)" \
     "$tls_trust_test" "$fetch_page"
