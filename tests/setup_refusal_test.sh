@@ -3,13 +3,15 @@
 # naming what was refused, in the refusing program's own words; a test whose set-up stood keeps
 # its own status and says nothing of the kind. The refusals are stand-ins for Xvfb, openbox,
 # dbus-send (asking for the accessibility bus) and unshare first on PATH, each failing as the real
-# one does where the machine refuses it.
-#   setup_refusal_test.sh WITH_XVFB ON_ACCESSIBILITY_BUS TLS_TRUST_TEST FETCH_PAGE
+# one does where the machine refuses it, and the kernel's own refusal of namespaces under a
+# seccomp filter (NO_NAMESPACES), where a filter can be loaded.
+#   setup_refusal_test.sh WITH_XVFB ON_ACCESSIBILITY_BUS TLS_TRUST_TEST FETCH_PAGE NO_NAMESPACES
 set -uo pipefail
 with_xvfb=$1
 on_accessibility_bus=$2
 tls_trust_test=$3
 fetch_page=$4
+no_namespaces=$5
 
 refusing=$(mktemp -d)
 trap 'rm -rf "$refusing"' EXIT
@@ -58,4 +60,13 @@ check "a client that fails on its accessibility bus" "" 4 "" \
 check "the mount namespace refused" "$refusing/unshare" 77 \
     "Cannot set up: a private mount namespace over /etc/ssl/certs (unshare: unshare failed: Operation not permitted)" \
     "$tls_trust_test" "$fetch_page"
+if words=$("$no_namespaces" true 2>&1); then
+    check "the mount namespace refused by the kernel" "" 77 \
+        "Cannot set up: a private mount namespace over /etc/ssl/certs (unshare: unshare failed: Operation not permitted)" \
+        "$no_namespaces" "$tls_trust_test" "$fetch_page"
+    check "a window test where the kernel refuses namespaces" "" 0 "" \
+        "$no_namespaces" "$with_xvfb" --wm openbox true
+else
+    echo "not tried here: the kernel's refusal of namespaces ($words)"
+fi
 exit "$failed"
