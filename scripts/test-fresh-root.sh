@@ -11,6 +11,8 @@
 #     time zone, locale, umask, host name and parallelism, without the tests, gives the same bytes
 #   the README's two commands, as a new user runs them: `./test.sh` to its end, then `./run.sh`
 #     until the program's window is shown on an X server inside the root.
+# The roots are mount points and let a test make its namespaces, start its X servers and buses:
+# a test skipped there for what it could not set up fails the check.
 # Only committed work is tested: the clone is of HEAD. The roots read the packages that this
 # machine's apt has downloaded (/var/cache/apt/archives, never written to) and share what they
 # download themselves with each other.
@@ -314,6 +316,11 @@ timed "dpkg-buildpackage, the tests included" "
     DEB_BUILD_OPTIONS=parallel=$parallel scripts/build-package.sh /root/build >/root/build.log 2>&1 ||
         { tail -n 80 /root/build.log; echo 'the whole log: build/fresh-root-$release-build.log'; exit 1; }
     grep -E '^[0-9]+% tests passed' /root/build.log
+    # A pristine root gives every test what it needs: here a skip would hide a test.
+    if grep '^skipped ' /root/build.log; then
+        echo 'the build skipped tests (above), which it may not do here'
+        exit 1
+    fi
     # The release's compiler has nothing to say on the sources.
     if grep -E '^[^ :]+:[0-9]+:[0-9]+: warning: ' /root/build.log; then
         echo 'the compiler warned (above)'
@@ -356,7 +363,15 @@ remove_root
 
 # The README's two commands, in a root of their own.
 make_root
-timed ./test.sh ./test.sh
+timed ./test.sh '
+    ./test.sh 2>&1 | tee /root/test.log
+    status=${PIPESTATUS[0]}
+    [ "$status" -eq 0 ] || exit "$status"
+    # As in the package build: no test may be skipped here.
+    if grep "^skipped " /root/test.log; then
+        echo "./test.sh skipped tests (above), which it may not do here"
+        exit 1
+    fi'
 
 # ./run.sh on an X server in the root, until the program's window is mapped (the X tools are
 # there: ./test.sh installed them). run.sh builds first, then becomes the program.

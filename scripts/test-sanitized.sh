@@ -22,7 +22,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0"
 
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+tests/ctest-with-reasons.sh "$build" --output-on-failure -j "$jobs" || status=$?
 
 if [ -n "$(ls -A "$reports")" ]; then
     for report in "$reports"/*; do

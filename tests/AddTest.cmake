@@ -19,6 +19,17 @@
 # passes only with its totals line (qt_test_totals.cmake). A GoogleTest binary that lists no case
 # stops CTest with an error, as one whose listing fails does.
 
+# A test whose machine refuses what it needs (a mount namespace, an X server, a session bus, a
+# window manager) prints one line "Cannot set up: <what was missing>" before it tries anything and
+# counts as skipped; once set up, every failure is a failure. Each test folder's CMakeLists.txt
+# ends with site_presence_skip_where_cannot_set_up(), which gives its tests that rule.
+function(site_presence_skip_where_cannot_set_up)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    if(tests)
+        set_tests_properties(${tests} PROPERTIES SKIP_REGULAR_EXPRESSION "(^|\n)Cannot set up: ")
+    endif()
+endfunction()
+
 # Runs a command in a clean session (see the script); every test added by hand uses it too.
 set(SITE_PRESENCE_CLEAN_SESSION ${CMAKE_CURRENT_LIST_DIR}/clean-session.sh)
 # Runs a command in a clean session on an Xvfb and a session bus of its own (see the script); the

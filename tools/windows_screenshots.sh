@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the Windows window under Wine, after a query for example.com
+# Takes the documents' pictures of the Windows window under Wine, after a query for example.com
 # answered by the stand-in engines: at 100 % (96 dpi) and at 200 % (192 dpi, set as Windows sets
 # it, through the display's LogPixels), each in a fresh Wine prefix on a private Xvfb.
 #   tools/windows_screenshots.sh EXE STAND_IN_ENGINES OUT_DIR

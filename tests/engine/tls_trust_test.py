@@ -9,7 +9,10 @@ The authority is the test's own, made with openssl for this run and trusted the 
 store allows:
 - Debian (no emulator): the system's store, which libcurl reads from /etc/ssl/certs, is replaced
   for fetch_page alone by a folder that holds the test's authority, bound over /etc/ssl/certs in a
-  private mount namespace (unshare; as root, or through a user namespace otherwise).
+  private mount namespace (unshare; as root, or through a user namespace otherwise). Where the
+  machine refuses that namespace (a container's profile refusing unshare, a chroot whose root is
+  no mount point, unprivileged user namespaces turned off), the test is skipped with a line
+  "Cannot set up: ..." naming what was refused; once the namespace stands, every failure counts.
 - Windows (--embedded-ca): fetch_page is a build whose embedded store is the authority given, and
   the test signs its servers' certificates with that authority's key.
 Each https server counts the connections that reach it, so that a refusal is seen to come from the
@@ -35,6 +38,12 @@ UNTRUSTED_TEXT = "服务器证书不受信任"
 def fail(message):
     print("FAIL: " + message)
     sys.exit(1)
+
+
+def cannot_set_up(message):
+    """Ends the test as skipped (CTest's skip expression): the machine refused what it needs."""
+    print("Cannot set up: " + message)
+    sys.exit(77)
 
 
 class Plain(http.server.BaseHTTPRequestHandler):
@@ -136,6 +145,19 @@ def system_store_with(authority_certificate, folder):
     return namespace + ["sh", "-c", 'mount --bind "$0" /etc/ssl/certs && exec "$@"', store]
 
 
+def check_namespace(namespace):
+    """Makes the namespace and the store's bind exactly as a fetch does, around a program that
+    does nothing; skips the test where the machine refuses them."""
+    try:
+        done = subprocess.run(namespace + ["true"], capture_output=True, encoding="utf-8",
+                              errors="replace", timeout=60)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        cannot_set_up(f"a private mount namespace over /etc/ssl/certs ({error})")
+    if done.returncode != 0:
+        words = (done.stderr.strip().splitlines() or [f"exit status {done.returncode}"])[-1]
+        cannot_set_up(f"a private mount namespace over /etc/ssl/certs ({words})")
+
+
 def check_server_trusted_by(server, authority_certificate):
     """The server is a sound TLS server for a client that trusts the authority."""
     client = ssl.create_default_context(cafile=authority_certificate)
@@ -181,7 +203,9 @@ def main():
         authority = embedded or make_authority(folder)
         command = emulator + [arguments[0]]
         if not embedded:
-            command = system_store_with(authority[0], folder) + command
+            namespace = system_store_with(authority[0], folder)
+            check_namespace(namespace)
+            command = namespace + command
 
         local = "DNS:localhost,IP:127.0.0.1"
         trusted = tls_server(*issue(folder, "trusted", authority, local))

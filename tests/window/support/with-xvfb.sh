@@ -4,7 +4,9 @@
 # DBUS_SESSION_BUS_ADDRESS, and stops the server and the bus when the command ends. Several of
 # these can run side by side. With --wm, a window manager (openbox, metacity or xfwm4) runs on the
 # display and the bus first, as on a user's desktop (xfwm4 keeps its settings in Xfconf, which
-# it reaches on the session bus).
+# it reaches on the session bus). Where the machine refuses one of them, the command does not run:
+# one line "Cannot set up: ..." says what was missing and the script ends with status 77 (the
+# tests' skip); a failure of the command itself is its own.
 #   with-xvfb.sh [--wm <window manager>] <command> [arguments...]
 set -euo pipefail
 
@@ -29,6 +31,7 @@ fi
 
 display_file=$(mktemp)
 bus_file=$(mktemp)
+logs=$(mktemp -d)
 xvfb_pid=
 bus_pid=
 wm_pid=
@@ -48,32 +51,42 @@ cleanup() {
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
     fi
-    rm -f "$display_file" "$bus_file"
+    rm -rf "$display_file" "$bus_file" "$logs"
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
+# The skip: what could not be set up, with the last words of the one that refused.
+cannot_set_up() {
+    local words=${2:-}
+    echo "Cannot set up: $1${words:+ ($words)}"
+    exit 77
+}
+last_words() {
+    tail -n 1 "$1" 2>/dev/null || true
+}
 
 # Xvfb picks a free display number itself and writes it to file descriptor 3. No reset when its
 # last client leaves: a window manager connecting while a short-lived client (xprop below) leaves
 # would be refused during the reset.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset 3>"$display_file" 2>"$logs/xvfb" &
 xvfb_pid=$!
 
 for _ in $(seq 100); do
     [ -s "$display_file" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
+    kill -0 "$xvfb_pid" 2>/dev/null ||
+        cannot_set_up "an X server, Xvfb did not start" "$(last_words "$logs/xvfb")"
     sleep 0.1
 done
-[ -s "$display_file" ] || { echo "Xvfb gave no display in time" >&2; exit 1; }
+[ -s "$display_file" ] || cannot_set_up "an X server, Xvfb gave no display within 10 s"
 
 export DISPLAY=":$(head -n1 "$display_file")"
 export QT_QPA_PLATFORM=xcb
 
 # The session bus, forked into the background: it prints its address, then its process id.
-dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 >"$bus_file" ||
-    { echo "the session bus did not start" >&2; exit 1; }
+dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 >"$bus_file" \
+    2>"$logs/bus" || cannot_set_up "a session bus, dbus-daemon did not start" "$(last_words "$logs/bus")"
 { read -r bus_address && read -r bus_pid; } <"$bus_file" ||
-    { echo "the session bus gave no address" >&2; exit 1; }
+    cannot_set_up "a session bus, dbus-daemon gave no address"
 export DBUS_SESSION_BUS_ADDRESS=$bus_address
 
 if [ -n "$window_manager" ]; then
@@ -82,18 +95,19 @@ if [ -n "$window_manager" ]; then
     # client looks first, so that a test's own accessibility bus would go unseen.
     case "$window_manager" in
         # No compositor: Xvfb has no GL, and screenshots should show the windows themselves.
-        xfwm4) NO_AT_BRIDGE=1 xfwm4 --compositor=off >/dev/null 2>&1 & ;;
-        *) NO_AT_BRIDGE=1 "$window_manager" >/dev/null 2>&1 & ;;
+        xfwm4) NO_AT_BRIDGE=1 xfwm4 --compositor=off >/dev/null 2>"$logs/wm" & ;;
+        *) NO_AT_BRIDGE=1 "$window_manager" >/dev/null 2>"$logs/wm" & ;;
     esac
     wm_pid=$!
     # A window manager announces itself on the root window once it manages the screen.
     for _ in $(seq 100); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        kill -0 "$wm_pid" 2>/dev/null || { echo "$window_manager did not start" >&2; exit 1; }
+        kill -0 "$wm_pid" 2>/dev/null ||
+            cannot_set_up "a window manager, $window_manager did not start" "$(last_words "$logs/wm")"
         sleep 0.1
     done
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-        { echo "$window_manager did not take the screen in time" >&2; exit 1; }
+        cannot_set_up "a window manager, $window_manager did not take the screen within 10 s"
 fi
 
 # In the background, so that a signal to this script reaches the traps at once.
