@@ -110,10 +110,10 @@ if ! apt-cache showsrc --only-source qt6-base 2>/dev/null | grep '^Version:' >/d
     apt_get update -qq
 fi
 
-# The package lists as the archive has them now: its newest versions, security updates included,
-# are what the Windows program is built from and embeds, whatever this machine has installed.
-say "reading the archive's package lists"
-apt_get update -qq
+# The archive's newest versions, security updates included, as the package lists of the machine's
+# apt sources give them (`apt-get update` refreshes them), are what the Windows program is built
+# from and embeds, whatever this machine has installed. The lists are read, never refreshed here:
+# the same lists give the same program.
 
 # The highest version of a source package that the apt sources offer (dpkg's ordering), or nothing.
 newest_source() {
