@@ -20,7 +20,12 @@
 #
 #   prefix=$(scripts/windows-toolchain.sh | tail -n1)
 #   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$prefix/share/site-presence/windows-toolchain.cmake"
+#
+# With --sources it builds nothing: it makes this machine ready as above and prints the source
+# packages and versions the libraries would be built from, "SOURCE VERSION" a line.
 set -euo pipefail
+sources_only=0
+[ "${1:-}" = --sources ] && sources_only=1
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 toolchain_file=$(dirname "$script_dir")/cmake/windows-toolchain.cmake
@@ -176,12 +181,19 @@ if [ "$host_qt" != "${version[qt6-base]}" ]; then
     exit 1
 fi
 
+# "SOURCE VERSION" of each library.
+print_sources() { for source in "${sources[@]}"; do echo "$source ${version[$source]}"; done; }
+if [ "$sources_only" -eq 1 ]; then
+    print_sources
+    exit 0
+fi
+
 # --- The key and the cache -----------------------------------------------------------------------
 key=$(
     {
         sha256sum < "${BASH_SOURCE[0]}"
         sha256sum < "$toolchain_file"
-        for source in "${sources[@]}"; do echo "$source ${version[$source]}"; done
+        print_sources
         dpkg-query -W g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
             binutils-mingw-w64-x86-64 qt6-base-dev-tools cmake
         "$triple-g++-posix" --version | head -n1
@@ -397,8 +409,7 @@ done
 rm -rf "$stage/share/doc" "$stage/share/man"
 
 # The source package and version of each library, for the third-party notice.
-for source in "${sources[@]}"; do echo "$source ${version[$source]}"; done \
-    > "$stage/share/site-presence/sources.txt"
+print_sources > "$stage/share/site-presence/sources.txt"
 echo "${version[*]}" > "$stage/$stamp"
 mv "$stage" "$prefix"
 rm -rf "$work"
