@@ -38,6 +38,55 @@ function(_site_presence_own_licence copyright_out licence_out)
     set(${licence_out} "${CMAKE_MATCH_2}" PARENT_SCOPE)
 endfunction()
 
+# The source packages and versions the Windows libraries were built from, "SOURCE VERSION" each,
+# as scripts/windows-toolchain.sh records them in its prefix.
+function(_site_presence_built_sources out)
+    set(record ${SITE_PRESENCE_WINDOWS_PREFIX}/share/site-presence/sources.txt)
+    if(NOT SITE_PRESENCE_WINDOWS_PREFIX OR NOT EXISTS ${record})
+        message(FATAL_ERROR "The Windows libraries (${SITE_PRESENCE_WINDOWS_PREFIX}) say not which "
+                            "sources they were built from: build them anew with "
+                            "scripts/windows-toolchain.sh")
+    endif()
+    file(STRINGS ${record} lines)
+    set(${out} "${lines}" PARENT_SCOPE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${record})
+endfunction()
+
+# A copyright file quoted for a library must be of the source the library was built from.
+function(_site_presence_check_built_source source package built_sources)
+    string(REGEX REPLACE " .*" "" source_name "${source}")
+    foreach(built IN LISTS built_sources)
+        string(REGEX REPLACE " .*" "" built_name "${built}")
+        if(built_name STREQUAL source_name AND NOT built STREQUAL source)
+            message(FATAL_ERROR "The Windows libraries were built from ${built}, but ${package} "
+                                "here is of ${source}: scripts/build-windows.sh brings both to "
+                                "the archive's newest")
+        endif()
+    endforeach()
+endfunction()
+
+# The date (UTC) of a package's source version: its Debian changelog's entry for that version. For
+# the certificate data, the date of the store the program embeds.
+function(_site_presence_source_date out package source)
+    set(changelog /usr/share/doc/${package}/changelog.Debian.gz)
+    if(NOT EXISTS ${changelog})
+        set(changelog /usr/share/doc/${package}/changelog.gz)  # a Debian-native package's
+    endif()
+    execute_process(COMMAND dpkg-parsechangelog -l ${changelog} -S Version
+                    OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    execute_process(COMMAND dpkg-parsechangelog -l ${changelog} -S Timestamp
+                    OUTPUT_VARIABLE timestamp OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REGEX REPLACE "^[^ ]+ " "" source_version "${source}")
+    if(NOT version STREQUAL source_version OR NOT timestamp MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "The third-party notice needs the Debian changelog of ${source} "
+                            "(${changelog}, from the package ${package})")
+    endif()
+    execute_process(COMMAND date -u -d @${timestamp} +%Y-%m-%d OUTPUT_VARIABLE date
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(${out} ${date} PARENT_SCOPE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+endfunction()
+
 function(site_presence_licence_summary out)
     _site_presence_own_licence(own_copyright own_licence)
     set(${out} "Copyright ${own_copyright}; ${own_licence} licence. Qt under LGPL-3 and other \
@@ -53,19 +102,23 @@ function(site_presence_write_third_party_notices)
     set(files_text "")
     set(referred LGPL-3 GPL-3)  # Qt's, named in the relinking section
     set(depends ${PROJECT_SOURCE_DIR}/packaging/third-party-components.txt)
+    _site_presence_built_sources(built_sources)
     foreach(component IN LISTS components)
         string(REPLACE "|" ";" fields "${component}")
         list(GET fields 0 name)
         list(GET fields 1 package)
         list(GET fields 2 licence)
         set(copyright /usr/share/doc/${package}/copyright)
-        execute_process(COMMAND dpkg-query -W "-f=\${source:Package} \${Version}" ${package}
+        execute_process(COMMAND dpkg-query -W "-f=\${source:Package} \${source:Version}" ${package}
                         OUTPUT_VARIABLE source RESULT_VARIABLE status ERROR_QUIET)
         if(NOT status EQUAL 0 OR NOT EXISTS ${copyright})
             message(FATAL_ERROR "The third-party notice needs the Debian package ${package} "
                                 "installed, for its copyright file (${name})")
         endif()
-        string(APPEND list_text "- ${name}\n  Licence: ${licence}\n  Source: Debian's ${source}\n")
+        _site_presence_check_built_source("${source}" ${package} "${built_sources}")
+        _site_presence_source_date(date ${package} "${source}")
+        string(APPEND list_text
+               "- ${name}\n  Licence: ${licence}\n  Source: Debian's ${source}, of ${date}\n")
         file(READ ${copyright} text)
         string(APPEND files_text "\n\n======== ${name}\n"
                                  "From the copyright file of Debian's ${source}:\n\n${text}")
@@ -106,9 +159,11 @@ Its copyright file, copyright.txt beside this file, gives the licence's text, an
 Unicode data the program holds.
 
 The program also holds the components below, linked into site-presence.exe statically or, for
-the certificate data, embedded in it. Each is under its own licence. The copyright file of each,
-as Debian ships it with the source the program was built from, follows the next section; after
-them stand the texts of the licences those files refer to:
+the certificate data, embedded in it. Each is under its own licence and named with the Debian
+source package and version it comes from, and the date of that version (for the certificate
+data: the date of the store the program embeds). The copyright file of each, as Debian ships it
+with that source, follows the next section; after them stand the texts of the licences those
+files refer to:
   ${referred_names}.
 
 ${list_text}

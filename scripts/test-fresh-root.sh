@@ -8,7 +8,10 @@
 #     and the .changes (the build's tests run); lintian on the .changes says nothing
 #     (scripts/lintian-changes.sh); autopkgtest runs debian/tests on the installed .deb; a second
 #     build, as another user in another folder, a year later by the clock (faketime), in another
-#     time zone, locale, umask, host name and parallelism, without the tests, gives the same bytes
+#     time zone, locale, umask, host name and parallelism, without the tests, gives the same bytes;
+#     then, with zlib, brotli and ca-certificates set back to the oldest versions the archive
+#     offers, the Windows build's set-up chooses the archive's newest sources and brings those
+#     packages up to them, and stops when one is held back (tests/windows_sources_behind_test.sh)
 #   the README's two commands, as a new user runs them: `./test.sh` to its end, then `./run.sh`
 #     until the program's window is shown on an X server inside the root.
 # The roots are mount points and let a test make its namespaces, start its X servers and buses:
@@ -359,6 +362,8 @@ unshare="unshare --uts" timed "the second build, with all that differs" "
         fi
     done
     exit \$status"
+timed "the Windows build's set-up on a machine behind the archive" \
+    'tests/windows_sources_behind_test.sh --throwaway-root'
 remove_root
 
 # The README's two commands, in a root of their own.

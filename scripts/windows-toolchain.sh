@@ -10,12 +10,22 @@
 # prefix; an unchanged one is reused at once. The prefix holds static libraries only: Qt 6
 # (Core, Gui, Widgets, Network without TLS for the system's proxy settings, Test, the Windows
 # platform and the windowsvista style), libcurl (HTTP and HTTPS through Schannel, zlib, brotli),
-# zlib, brotli, lz4, GoogleTest and GoogleMock, Google Benchmark and cpp-httplib. Installs the Debian packages that are missing (and Debian's deb-src
-# entries for the mirror the machine already uses). Prints the prefix as its last line:
+# zlib, brotli, lz4, GoogleTest and GoogleMock, Google Benchmark and cpp-httplib, each from the
+# newest source the archive offers (security updates included), whatever this machine has
+# installed. Installs the Debian packages that are missing (and Debian's deb-src entries for the
+# mirror the machine already uses), and brings those the build takes from this machine (Qt's host
+# tools, the cross compilers, the copyright files and the Mozilla store of the third-party notice)
+# to the version of that newest source, as `apt-get install` does; stops, saying which, when one
+# cannot be. Prints the prefix as its last line:
 #
 #   prefix=$(scripts/windows-toolchain.sh | tail -n1)
 #   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$prefix/share/site-presence/windows-toolchain.cmake"
+#
+# With --sources it builds nothing: it makes this machine ready as above and prints the source
+# packages and versions the libraries would be built from, "SOURCE VERSION" a line.
 set -euo pipefail
+sources_only=0
+[ "${1:-}" = --sources ] && sources_only=1
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 toolchain_file=$(dirname "$script_dir")/cmake/windows-toolchain.cmake
@@ -105,31 +115,77 @@ if ! apt-cache showsrc --only-source qt6-base 2>/dev/null | grep '^Version:' >/d
     apt_get update -qq
 fi
 
-# Each source package at the version of the Debian build's binary package, so that both builds
-# link the same code; the archive's candidate where that package is not installed (dpkg-query
-# fails for a package this machine has never had).
-declare -A binary_of=(
-    [qt6-base]=qt6-base-dev [curl]=libcurl4-openssl-dev [zlib]=zlib1g-dev [brotli]=libbrotli-dev
-    [lz4]=liblz4-dev [googletest]=libgtest-dev [benchmark]=libbenchmark-dev
-    [cpp-httplib]=libcpp-httplib-dev
-)
+# The archive's newest versions, security updates included, as the package lists of the machine's
+# apt sources give them (`apt-get update` refreshes them), are what the Windows program is built
+# from and embeds, whatever this machine has installed. The lists are read, never refreshed here:
+# the same lists give the same program.
+
+# The highest version of a source package that the apt sources offer (dpkg's ordering), or nothing.
+newest_source() {
+    local v newest=
+    while read -r v; do
+        if [ -z "$newest" ] || dpkg --compare-versions "$v" gt "$newest"; then newest=$v; fi
+    done < <({ apt-cache showsrc --only-source "$1" 2>/dev/null || true; } | sed -n 's/^Version: //p')
+    echo "$newest"
+}
+
+# Each source package the libraries are built from, at the archive's newest version.
 sources=(zlib brotli curl lz4 googletest benchmark cpp-httplib qt6-base)
 declare -A version
 for source in "${sources[@]}"; do
-    v=$({ dpkg-query -W -f='${db:Status-Status} ${source:Version}' "${binary_of[$source]}" 2>/dev/null ||
-        true; } | sed -n 's/^installed //p')
-    if [ -z "$v" ]; then
-        v=$({ apt-get source --only-source --print-uris "$source" 2>/dev/null || true; } |
-            sed -n "s/^'[^']*' ${source}_\(.*\)\.dsc .*/\1/p")
-    fi
+    v=$(newest_source "$source")
     [ -n "$v" ] || { say "no source package $source in the apt sources"; exit 1; }
     version[$source]=$v
 done
+
+# What the build takes from this machine, at the version of the archive's newest source of it, as
+# `apt-get install` brings a package: Qt's host tools (moc, rcc and uic of the Qt the Windows Qt
+# is built from), the cross compilers with their runtimes, and the packages whose copyright files
+# the third-party notice quotes, ca-certificates among them (the Mozilla store the program embeds).
+components_list=$(dirname "$script_dir")/packaging/third-party-components.txt
+mapfile -t host_packages < <(
+    printf '%s\n' qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+    awk -F'|' '!/^#/ && NF == 3 { gsub(/[ \t]/, "", $2); print $2 }' "$components_list")
+# "PACKAGE SOURCE INSTALLED-SOURCE-VERSION NEWEST-SOURCE-VERSION" for each package behind.
+behind() {
+    local package line source installed newest
+    for package in "${host_packages[@]}"; do
+        line=$(dpkg-query -W -f='${db:Status-Status} ${source:Package} ${source:Version}' "$package" 2>/dev/null || true)
+        read -r _ source installed <<<"$line"
+        newest=$(newest_source "$source")
+        if [ "${line%% *}" != installed ] || [ -z "$newest" ] ||
+            dpkg --compare-versions "$installed" lt "$newest"; then
+            echo "$package ${source:-?} ${installed:-none} ${newest:-none}"
+        fi
+    done
+}
+mapfile -t stale < <(behind)
+if [ ${#stale[@]} -gt 0 ]; then
+    say "bringing to the archive's newest: ${stale[*]%% *}"
+    apt_get install -y -qq --no-install-recommends "${stale[@]%% *}" >&2
+    mapfile -t stale < <(behind)
+fi
+if [ ${#stale[@]} -gt 0 ]; then
+    for line in "${stale[@]}"; do
+        read -r package source installed newest <<<"$line"
+        say "$package is of $source $installed, the archive's newest source is $newest"
+    done
+    say "no Windows build from older sources than the archive's; update them with:"
+    say "  apt-get update && apt-get install ${stale[*]%% *}"
+    exit 1
+fi
 # Host Qt tools must be the version the Windows Qt is built from.
 host_qt=$(dpkg-query -W -f='${source:Version}' qt6-base-dev-tools)
 if [ "$host_qt" != "${version[qt6-base]}" ]; then
-    say "qt6-base-dev-tools $host_qt differs from qt6-base-dev ${version[qt6-base]}"
+    say "qt6-base-dev-tools $host_qt differs from the source qt6-base ${version[qt6-base]}"
     exit 1
+fi
+
+# "SOURCE VERSION" of each library.
+print_sources() { for source in "${sources[@]}"; do echo "$source ${version[$source]}"; done; }
+if [ "$sources_only" -eq 1 ]; then
+    print_sources
+    exit 0
 fi
 
 # --- The key and the cache -----------------------------------------------------------------------
@@ -137,7 +193,7 @@ key=$(
     {
         sha256sum < "${BASH_SOURCE[0]}"
         sha256sum < "$toolchain_file"
-        for source in "${sources[@]}"; do echo "$source ${version[$source]}"; done
+        print_sources
         dpkg-query -W g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev \
             binutils-mingw-w64-x86-64 qt6-base-dev-tools cmake
         "$triple-g++-posix" --version | head -n1
@@ -352,6 +408,8 @@ grep -rlIF "$stage" "$stage" | while IFS= read -r file; do
 done
 rm -rf "$stage/share/doc" "$stage/share/man"
 
+# The source package and version of each library, for the third-party notice.
+print_sources > "$stage/share/site-presence/sources.txt"
 echo "${version[*]}" > "$stage/$stamp"
 mv "$stage" "$prefix"
 rm -rf "$work"
