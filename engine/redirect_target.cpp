@@ -28,7 +28,10 @@ std::string cleaned(std::string_view location) {
     std::string kept;
     std::copy_if(location.begin(), location.end(), std::back_inserter(kept),
                  [](char c) { return c != '\t' && c != '\n' && c != '\r'; });
-    return kept.substr(0, kept.find('#'));
+    kept = kept.substr(0, kept.find('#'));
+    // In an http or https address a backslash before the query is a slash.
+    std::replace(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(std::min(kept.find('?'), kept.size())), '\\', '/');
+    return kept;
 }
 
 // The scheme a reference starts with (RFC 3986: a letter, then letters, digits, "+", "-" or
@@ -64,7 +67,19 @@ std::string redirectTarget(const std::string& base, std::string_view location) {
         // Only the scheme's own letters are quoted: what follows may be anything.
         notAllowed("its address is a " + *scheme + ": one, not http or https");
     }
-    const std::optional<std::string> encoded = encodeUrlForRequest(reference);
+    // "http:page" is relative where it keeps the scheme of the address it came from, and names
+    // a host where it changes it, as "https:host/page" does.
+    std::string absolute = reference;
+    if (scheme && !reference.substr(scheme->size() + 1).starts_with("//")) {
+        std::string_view rest = std::string_view(reference).substr(scheme->size() + 1);
+        if (base.starts_with(*scheme + "://")) {
+            absolute = std::string(rest);
+        } else {
+            rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
+            absolute = *scheme + "://" + std::string(rest);
+        }
+    }
+    const std::optional<std::string> encoded = encodeUrlForRequest(absolute);
     if (!encoded) {
         notAllowed("its address holds a control character");
     }

@@ -78,6 +78,8 @@ const LocationCase kLocationCases[] = {
     {"blanks_around_it", " \t/page ", "/page"},
     {"dot_segments", "/a/../b/./page", "/b/page"},
     {"fragment_is_not_sent", "/page#part", "/page"},
+    {"backslashes_as_slashes", "\\\\$S\\page?a=\\", "/page?a=\\"},
+    {"same_scheme_without_slashes", "http:page", "/page"},
     {"a_body_past_the_page_limit", "/page", "/page", 5000},
 };
 
