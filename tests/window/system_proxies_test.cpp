@@ -389,6 +389,22 @@ class SystemProxiesTest : public QObject {
         QCOMPARE(fixed.targets(), rowUrls(settings));
     }
 
+    // KDE's fixed proxy with a user and password written into its address, percent-encoded.
+    void aRunSignsInToKdesFixedProxy() {
+        test_support::FakeSearchEngines engines;
+        const std::string url = rowUrls(engines.settings()).front();
+        RecordingProxy fixed;
+        fixed.demandBasicSignIn("user", "p@S3cret");
+        QVERIFY(writeKdeSettings("ProxyType=1\nhttpProxy=http://user:p%40S3cret@127.0.0.1 " +
+                                 std::to_string(fixed.choice().port) + "\n"));
+        try {
+            QVERIFY(!fetchThroughSystemProxies(url, {}).text.empty());
+        } catch (const engine::FetchError& error) {
+            QFAIL(error.what());
+        }
+        QCOMPARE(fixed.targets(), (std::vector{url, url}));
+    }
+
     // KDE's settings naming a script that sends one engine to a proxy and the rest direct.
     void aRunFollowsKdesScript() {
         test_support::FakeSearchEngines engines;
