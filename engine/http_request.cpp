@@ -206,7 +206,7 @@ void HttpRequest::send(std::stop_token stop) {
             // A look-up waits no longer than the connection it is for, nor past the exchange.
             const std::chrono::milliseconds left = leftUntil(deadline);
             if (left.count() <= 0) {
-                throw FetchError(timeOutDetail(limits_.totalTimeout), FailureKind::ExchangeTimeout,
+                throw FetchError(timeOutDetail(false), FailureKind::ExchangeTimeout,
                                  redirects_);
             }
             try {
@@ -234,10 +234,10 @@ void HttpRequest::send(std::stop_token stop) {
     }
 }
 
-std::string HttpRequest::timeOutDetail(std::chrono::milliseconds limit) const {
-    if (limit == limits_.connectTimeout && limit < limits_.totalTimeout) {
+std::string HttpRequest::timeOutDetail(bool connecting) const {
+    if (connecting) {
         return "Timed out: no connection within the connect limit of " +
-               std::to_string(limit.count()) + " ms";
+               std::to_string(limits_.connectTimeout.count()) + " ms";
     }
     return "Timed out: the exchange took longer than its limit of " +
            std::to_string(limits_.totalTimeout.count()) + " ms";
@@ -249,7 +249,7 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         const ProxyRoute& route = routes[tried];
         const std::chrono::milliseconds left = leftUntil(deadline);
         if (left.count() <= 0) {
-            throw FetchError(timeOutDetail(limits_.totalTimeout), FailureKind::ExchangeTimeout,
+            throw FetchError(timeOutDetail(false), FailureKind::ExchangeTimeout,
                              redirects_);
         }
         takeRoute(route);
@@ -327,7 +327,8 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
             errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result);
         if (result == CURLE_OPERATION_TIMEDOUT) {
             // libcurl's words give the time this attempt had, not the limit that ran out.
-            detail = timeOutDetail(std::min(limits_.connectTimeout, left));
+            // The connect limit ran out only where it was the nearer one and no request went out.
+            detail = timeOutDetail(requestsSent_ == 0 && limits_.connectTimeout < left);
         } else if (kind == FailureKind::HeadersTooLarge) {
             detail = "a response header line longer than libcurl takes";
         }

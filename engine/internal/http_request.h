@@ -86,8 +86,9 @@ class HttpRequest {
     void takeRoute(const ProxyRoute& route);
     // The kind of failure that libcurl's `result` of the exchange on `route` stands for.
     FailureKind kindOf(int result, const ProxyRoute& route) const;
-    // The words of a time-out: the limit that ran out, `limit` of the attempt or the exchange's.
-    std::string timeOutDetail(std::chrono::milliseconds limit) const;
+    // The words of a time-out, naming the limit that ran out: the connect limit while
+    // `connecting`, otherwise the exchange's.
+    std::string timeOutDetail(bool connecting) const;
 
     HttpLimits limits_;
     ProxyLookup proxies_;
