@@ -460,6 +460,22 @@ TEST_P(ProxyCredentials, AreNeverInTheReason) {
 INSTANTIATE_TEST_SUITE_P(Passwords, ProxyCredentials, testing::ValuesIn(kCredentialCases),
                          [](const auto& info) { return info.param.name; });
 
+// A password written into a variable as it is, unencoded: whatever libcurl's reading makes of the
+// value, the reason holds no part of the password.
+TEST_F(ProxyRoutes, AVariablesUnencodedPasswordIsNeverInTheReason) {
+    const RefusingPort dead;
+    for (const std::string password : {"pa/S3cret", "p@S3cret", "p:S3cret", "p#S3cret", "p S3cret"}) {
+        const ScopedVariable variable("http_proxy",
+                                      "http://user:" + password + "@" + dead.host() + "/");
+        const Outcome outcome = fetch(answering({}), "http://127.0.0.1:1/page");
+        EXPECT_FALSE(outcome.page);
+        EXPECT_EQ(outcome.detail.find("S3cret"), std::string::npos) << outcome.detail;
+        EXPECT_TRUE(outcome.kind == FailureKind::ProxyUnreachable ||
+                    outcome.kind == FailureKind::ProxySettingUnreadable)
+            << password << ": " << outcome.detail;
+    }
+}
+
 // ---- a proxy that wants a sign-in ---------------------------------------------------------------
 
 struct SignInCase {
