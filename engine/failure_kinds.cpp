@@ -45,7 +45,7 @@ constexpr std::array<KindText, 24> kFailureTexts{{
     {FailureKind::ProxyRefused,          u"代理服务器拒绝或中断了请求"},
     {FailureKind::ProxySignInFailed,     u"代理服务器要求登录，无法自动登录"},
     {FailureKind::ProxyLookupFailed,     u"代理自动配置脚本无法获取或运行"},
-    {FailureKind::ProxySettingUnreadable, u"代理服务器设置无法识别"},
+    {FailureKind::ProxySettingInvalid,   u"代理服务器设置无法识别"},
     {FailureKind::HeadersTooLarge,       u"服务器应答的头部过大，已停止接收"},
     {FailureKind::FetchFailed,           u"页面获取失败"},
     {FailureKind::EmptyPage,             u"返回的页面是空的"},

@@ -206,8 +206,7 @@ void HttpRequest::send(std::stop_token stop) {
             // A look-up waits no longer than the connection it is for, nor past the exchange.
             const std::chrono::milliseconds left = leftUntil(deadline);
             if (left.count() <= 0) {
-                throw FetchError(timeOutDetail(false), FailureKind::ExchangeTimeout,
-                                 redirects_);
+                throw FetchError(timeOutDetail(false), FailureKind::ExchangeTimeout, redirects_);
             }
             try {
                 routes = routesFor(url, proxies_, std::min(limits_.connectTimeout, left), stop);
@@ -249,8 +248,7 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         const ProxyRoute& route = routes[tried];
         const std::chrono::milliseconds left = leftUntil(deadline);
         if (left.count() <= 0) {
-            throw FetchError(timeOutDetail(false), FailureKind::ExchangeTimeout,
-                             redirects_);
+            throw FetchError(timeOutDetail(false), FailureKind::ExchangeTimeout, redirects_);
         }
         takeRoute(route);
         setOption(handle_.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
@@ -286,9 +284,9 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
             throw FetchError(kStoppedMessage, FailureKind::FetchFailed, redirects_);
         }
         if (headersTooLarge_) {
-            throw FetchError("response headers larger than " + std::to_string(kMaxHeaderBytes) +
-                                 " bytes",
-                             FailureKind::HeadersTooLarge, redirects_);
+            throw FetchError(
+                "response headers larger than " + std::to_string(kMaxHeaderBytes) + " bytes",
+                FailureKind::HeadersTooLarge, redirects_);
         }
         if (bodyTooLarge_) {
             throw FetchError(
@@ -346,10 +344,9 @@ void HttpRequest::takeRoute(const ProxyRoute& route) {
         // CURLOPT_PROXYUSERNAME and CURLOPT_PROXYPASSWORD a second time when it answers a 407 on
         // a new connection (7.88), which would turn a "%40" in a password into "@".
         const std::size_t hostStart = route.curlProxy.find("://") + 3;
-        const std::string withSignIn = route.curlProxy.substr(0, hostStart) +
-                                       escaped(handle, route.user) + ":" +
-                                       escaped(handle, route.password) + "@" +
-                                       route.curlProxy.substr(hostStart);
+        const std::string withSignIn =
+            route.curlProxy.substr(0, hostStart) + escaped(handle, route.user) + ":" +
+            escaped(handle, route.password) + "@" + route.curlProxy.substr(hostStart);
         setOption(handle, CURLOPT_PROXY, withSignIn.c_str());
         setOption(handle, CURLOPT_PROXYAUTH,
                   static_cast<long>(route.signInAsUser

@@ -76,7 +76,7 @@ ProxyRoute variableRoute(const std::string& name, const std::string& value) {
                              (result != CURLUE_OK ? libcurl().url_strerror(result)
                                                   : "no http, https or socks proxy") +
                              ")",
-                         FailureKind::ProxySettingUnreadable);
+                         FailureKind::ProxySettingInvalid);
     }
     const std::string port = url.get(CURLUPART_PORT);
     const std::string hostPort = port.empty() ? host : host + ":" + port;
@@ -88,8 +88,8 @@ ProxyRoute variableRoute(const std::string& name, const std::string& value) {
 // A host as the system's look-up names it: a name or an address, nothing of a URL's other parts.
 bool isHost(const std::string& host) {
     return !host.empty() && std::none_of(host.begin(), host.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= 0x20 || std::string_view("@/\\?#").find(c) !=
-                                                             std::string_view::npos;
+        return static_cast<unsigned char>(c) <= 0x20 ||
+               std::string_view("@/\\?#").find(c) != std::string_view::npos;
     });
 }
 
@@ -189,8 +189,8 @@ std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& loo
             routes.push_back(ProxyRoute{std::string(), {}, false});
         } else if (isHost(choice.host) && choice.port > 0 && choice.port < 65536) {
             const std::string hostPort = hostForUrl(choice.host) + ":" + std::to_string(choice.port);
-            routes.push_back(ProxyRoute{lowerCase(choice.scheme) + "://" + hostPort, hostPort,
-                                        true, choice.user, choice.password});
+            routes.push_back(ProxyRoute{lowerCase(choice.scheme) + "://" + hostPort, hostPort, true,
+                                        choice.user, choice.password});
         }
     }
     if (routes.empty()) {

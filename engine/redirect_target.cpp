@@ -30,7 +30,9 @@ std::string cleaned(std::string_view location) {
                  [](char c) { return c != '\t' && c != '\n' && c != '\r'; });
     kept = kept.substr(0, kept.find('#'));
     // In an http or https address a backslash before the query is a slash.
-    std::replace(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(std::min(kept.find('?'), kept.size())), '\\', '/');
+    std::replace(kept.begin(),
+                 kept.begin() + static_cast<std::ptrdiff_t>(std::min(kept.find('?'), kept.size())),
+                 '\\', '/');
     return kept;
 }
 

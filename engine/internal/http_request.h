@@ -24,12 +24,13 @@ extern const std::string_view kUserAgent;
 // One GET request. Follows up to 10 redirections, to http and https only, each Location taken
 // as a browser takes it (redirect_target.h) and each hop to another server on the route its own
 // proxy look-up gives (proxy_route.h), the look-up bounded by what is left of the exchange's
-// limit; a redirection's own body is neither kept nor counted against the limit. Verifies https against
-// the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br; sets no cookie, cache
-// or connection that outlives the object. Any status code gives its body; a transfer that breaks
-// off (reset, short Content-Length, truncated chunked body), a timeout (whose words name the
-// limit that ran out), headers past their bound, or a body past the limit or past what memory
-// holds is a FetchError. A name look-up that outlasts the connect limit is left to its thread.
+// limit; a redirection's own body is neither kept nor counted against the limit. Verifies https
+// against the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br;
+// sets no cookie, cache or connection that outlives the object. Any status code gives its body; a
+// transfer that breaks off (reset, short Content-Length, truncated chunked body), a timeout (whose
+// words name the limit that ran out), headers past their bound, or a body past the limit or past
+// what memory holds is a FetchError. A name look-up that outlasts the connect limit is left to
+// its thread.
 class HttpRequest {
   public:
     // `proxies` names the proxies for each URL; without it libcurl reads the proxy variables alone.

@@ -70,8 +70,8 @@ class SilentDnsServer {
 
 struct LookUpCase {
     const char* name;
-    bool throughProxy;   // the proxy's name is the one looked up
-    bool stopped;        // a stop is requested 200 ms in
+    bool throughProxy;  // the proxy's name is the one looked up
+    bool stopped;       // a stop is requested 200 ms in
     FailureKind kind;
     std::string inDetail;
     friend void PrintTo(const LookUpCase& c, std::ostream* os) { *os << c.name; }
@@ -93,15 +93,14 @@ TEST_P(HungResolver, CostsTheFetchNoMoreThanItsLimit) {
                         "namespace of its own, under private_resolver";
     }
     std::vector<std::unique_ptr<test_support::ScopedVariable>> cleared;
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
-                             "NO_PROXY"}) {
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
         cleared.push_back(std::make_unique<test_support::ScopedVariable>(name, std::nullopt));
     }
-    const engine::ProxyLookup lookup =
-        c.throughProxy ? engine::ProxyLookup([](const std::string&) {
-            return std::vector<engine::ProxyChoice>{{"http", "proxy.office.example", 3128}};
-        })
-                       : engine::ProxyLookup();
+    const engine::ProxyLookup lookup = c.throughProxy ? engine::ProxyLookup([](const std::string&) {
+        return std::vector<engine::ProxyChoice>{{"http", "proxy.office.example", 3128}};
+    })
+                                                      : engine::ProxyLookup();
     std::stop_source stop;
     std::jthread stopper;
     if (c.stopped) {
@@ -126,8 +125,7 @@ TEST_P(HungResolver, CostsTheFetchNoMoreThanItsLimit) {
     }
     ASSERT_TRUE(failure) << "a name no server answers for gave a page";
     EXPECT_EQ(failure->kind(), c.kind) << failure->what();
-    EXPECT_NE(std::string(failure->what()).find(c.inDetail), std::string::npos)
-        << failure->what();
+    EXPECT_NE(std::string(failure->what()).find(c.inDetail), std::string::npos) << failure->what();
     // The resolver waits 4 s for its one attempt; the fetch gives up at its limit.
     EXPECT_LT(took, c.stopped ? 700ms : 1200ms);
 }

@@ -351,8 +351,8 @@ TEST_F(ProxyRoutes, AVariablesPasswordIsNeverInTheReason) {
 struct CredentialCase {
     const char* name;
     std::string user;
-    std::string password;         // as the system keeps it
-    std::string passwordInUrl;    // percent-encoded, as a proxy variable holds it
+    std::string password;       // as the system keeps it
+    std::string passwordInUrl;  // percent-encoded, as a proxy variable holds it
     friend void PrintTo(const CredentialCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -424,7 +424,7 @@ TEST_P(ProxyCredentials, AreNeverInTheReason) {
     {
         const ScopedVariable variable("http_proxy", "http://" + credentials + "127.0.0.1:99999");
         const Outcome outcome = fetch(answering({}), "http://127.0.0.1:1/page");
-        EXPECT_EQ(outcome.kind, FailureKind::ProxySettingUnreadable) << outcome.detail;
+        EXPECT_EQ(outcome.kind, FailureKind::ProxySettingInvalid) << outcome.detail;
         EXPECT_NE(outcome.detail.find("http_proxy"), std::string::npos) << outcome.detail;
         expectNoPassword(outcome.detail);
     }
@@ -432,8 +432,7 @@ TEST_P(ProxyCredentials, AreNeverInTheReason) {
         const ScopedVariable variable("http_proxy", "http://" + credentials + dead.host());
         const Outcome outcome = fetch(answering({}), "http://127.0.0.1:1/page");
         EXPECT_EQ(outcome.kind, FailureKind::ProxyUnreachable) << outcome.detail;
-        EXPECT_NE(outcome.detail.find("proxy " + dead.host()), std::string::npos)
-            << outcome.detail;
+        EXPECT_NE(outcome.detail.find("proxy " + dead.host()), std::string::npos) << outcome.detail;
         expectNoPassword(outcome.detail);
     }
     {
@@ -464,14 +463,15 @@ INSTANTIATE_TEST_SUITE_P(Passwords, ProxyCredentials, testing::ValuesIn(kCredent
 // value, the reason holds no part of the password.
 TEST_F(ProxyRoutes, AVariablesUnencodedPasswordIsNeverInTheReason) {
     const RefusingPort dead;
-    for (const std::string password : {"pa/S3cret", "p@S3cret", "p:S3cret", "p#S3cret", "p S3cret"}) {
+    for (const std::string password :
+         {"pa/S3cret", "p@S3cret", "p:S3cret", "p#S3cret", "p S3cret"}) {
         const ScopedVariable variable("http_proxy",
                                       "http://user:" + password + "@" + dead.host() + "/");
         const Outcome outcome = fetch(answering({}), "http://127.0.0.1:1/page");
         EXPECT_FALSE(outcome.page);
         EXPECT_EQ(outcome.detail.find("S3cret"), std::string::npos) << outcome.detail;
         EXPECT_TRUE(outcome.kind == FailureKind::ProxyUnreachable ||
-                    outcome.kind == FailureKind::ProxySettingUnreadable)
+                    outcome.kind == FailureKind::ProxySettingInvalid)
             << password << ": " << outcome.detail;
     }
 }

@@ -35,8 +35,8 @@ struct Outcome {
 Outcome fetch(const std::string& url, const HttpLimits& limits,
               const engine::ProxyLookup& lookup = {}) {
     try {
-        return {engine::fetchPageThroughWithin(lookup, url, limits).text, FailureKind::FetchFailed,
-                {}};
+        return {
+            engine::fetchPageThroughWithin(lookup, url, limits).text, FailureKind::FetchFailed, {}};
     } catch (const FetchError& error) {
         return {std::nullopt, error.kind(), error.what()};
     }
@@ -110,7 +110,8 @@ TEST_P(Locations, AreFollowedAsABrowserFollowsThem) {
             const std::lock_guard lock(mutex);
             targets.push_back(target);
         }
-        writeAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\narrived");
+        writeAll(socket,
+                 "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\narrived");
     });
     {
         const std::lock_guard lock(mutex);
@@ -161,8 +162,9 @@ TEST(Limits, ATimeOutNamesTheLimitThatRanOut) {
         const std::string head = readRequestHead(socket);
         if (head.starts_with("GET /start ")) {
             std::this_thread::sleep_for(600ms);
-            writeAll(socket, "HTTP/1.1 302 Found\r\nLocation: /stall\r\nContent-Length: 0\r\n"
-                             "Connection: close\r\n\r\n");
+            writeAll(socket,
+                     "HTTP/1.1 302 Found\r\nLocation: /stall\r\nContent-Length: 0\r\n"
+                     "Connection: close\r\n\r\n");
             return;
         }
         waitForPeerClose(socket, 5s);
@@ -221,8 +223,8 @@ const HeadersCase kHeadersCases[] = {
 class LargeHeaders : public testing::TestWithParam<HeadersCase> {};
 
 TEST_P(LargeHeaders, HaveAReasonOfTheirOwn) {
-    const std::string answer =
-        "HTTP/1.1 200 OK\r\n" + GetParam().headers + "Content-Length: 2\r\nConnection: close\r\n\r\nok";
+    const std::string answer = "HTTP/1.1 200 OK\r\n" + GetParam().headers +
+                               "Content-Length: 2\r\nConnection: close\r\n\r\nok";
     RawSocketServer server([&](int socket) {
         readRequestHead(socket);
         writeAll(socket, answer);

@@ -90,9 +90,8 @@ const ReasonCase kCases[] = {
      redirect(7, [](const engine::Settings&, Surroundings&) { return "javascript:alert(1)"; }),
      FailureKind::RedirectNotAllowed, 0, false},
     {"redirect_to_mailto_naming_a_server", 9,
-     redirect(9, [](const engine::Settings& settings, Surroundings&) {
-         return "mailto:someone@" + settings.hostSogou;
-     }),
+     redirect(9, [](const engine::Settings& settings,
+                    Surroundings&) { return "mailto:someone@" + settings.hostSogou; }),
      FailureKind::RedirectNotAllowed, 0, false},
     {"redirect_loop", 8,
      redirect(8, [](const engine::Settings& settings,

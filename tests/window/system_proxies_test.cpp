@@ -328,7 +328,8 @@ class SystemProxiesTest : public QObject {
         QCOMPARE(proxy.signIns().front(), std::string());
 
         proxy.demandBasicSignIn("user", "another password");
-        const std::vector<engine::LabelValue> values = runWithin(engines.settings(), std::chrono::seconds(5));
+        const std::vector<engine::LabelValue> values =
+            runWithin(engines.settings(), std::chrono::seconds(5));
         QCOMPARE(values.size(), std::size_t(engine::kLabelCount));
         for (const engine::LabelValue& value : values) {
             QVERIFY(value.text.empty());

@@ -33,8 +33,12 @@ std::string base64(const std::string& bytes) {
     std::string out;
     for (std::size_t at = 0; at < bytes.size(); at += 3) {
         unsigned value = static_cast<unsigned char>(bytes[at]) << 16;
-        if (at + 1 < bytes.size()) value |= static_cast<unsigned char>(bytes[at + 1]) << 8;
-        if (at + 2 < bytes.size()) value |= static_cast<unsigned char>(bytes[at + 2]);
+        if (at + 1 < bytes.size()) {
+            value |= static_cast<unsigned char>(bytes[at + 1]) << 8;
+        }
+        if (at + 2 < bytes.size()) {
+            value |= static_cast<unsigned char>(bytes[at + 2]);
+        }
         out += kDigits[(value >> 18) & 63];
         out += kDigits[(value >> 12) & 63];
         out += at + 1 < bytes.size() ? kDigits[(value >> 6) & 63] : '=';

@@ -114,7 +114,8 @@ bool choiceOf(std::string_view answer, engine::ProxyChoice& choice) {
     if (host.empty() || port <= 0)
         return false;
     const std::size_t userEnd = std::min(signIn.find(':'), signIn.size());
-    choice = engine::ProxyChoice{scheme, std::string(host), port, percentDecoded(signIn.substr(0, userEnd)),
+    choice = engine::ProxyChoice{scheme, std::string(host), port,
+                                 percentDecoded(signIn.substr(0, userEnd)),
                                  percentDecoded(signIn.substr(std::min(userEnd + 1, signIn.size())))};
     return true;
 }
