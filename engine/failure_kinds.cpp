@@ -31,7 +31,7 @@ constexpr bool keyedInEnumOrder(const std::array<Entry, N>& table, Key Entry::*k
 }
 
 // clang-format off
-constexpr std::array<KindText, 23> kFailureTexts{{
+constexpr std::array<KindText, 25> kFailureTexts{{
     {FailureKind::HostNotFound,          u"找不到服务器（域名无法解析）"},
     {FailureKind::ConnectionRefused,     u"服务器拒绝连接"},
     {FailureKind::ConnectionBroken,      u"连接中断，页面没有完整收到"},
@@ -45,6 +45,8 @@ constexpr std::array<KindText, 23> kFailureTexts{{
     {FailureKind::ProxyRefused,          u"代理服务器拒绝或中断了请求"},
     {FailureKind::ProxySignInFailed,     u"代理服务器要求登录，无法自动登录"},
     {FailureKind::ProxyLookupFailed,     u"代理自动配置脚本无法获取或运行"},
+    {FailureKind::ProxySettingInvalid,   u"代理服务器设置无法识别"},
+    {FailureKind::HeadersTooLarge,       u"服务器应答的头部过大，已停止接收"},
     {FailureKind::FetchFailed,           u"页面获取失败"},
     {FailureKind::EmptyPage,             u"返回的页面是空的"},
     {FailureKind::NoStartMarker,         u"页面中没有结果的起始标记"},

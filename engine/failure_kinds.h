@@ -25,6 +25,8 @@ enum class FailureKind {
     ProxyRefused,           // the proxy refused the request or broke it off
     ProxySignInFailed,      // the proxy wants a sign-in that the user's own could not give
     ProxyLookupFailed,      // the proxy look-up (its configuration script) failed or took too long
+    ProxySettingInvalid,    // a proxy variable's value is no proxy address
+    HeadersTooLarge,        // the response's headers grew past their bound
     FetchFailed,            // any other failure of the fetch
     // The page came, but gave no value.
     EmptyPage,              // its body was empty

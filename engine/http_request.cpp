@@ -15,6 +15,7 @@
 
 #include "engine/fetch.h"
 #include "engine/internal/libcurl.h"
+#include "engine/internal/redirect_target.h"
 #include "engine/internal/run_connections.h"
 #include "engine/internal/tls_trust.h"
 #include "engine/url_encoding.h"
@@ -43,6 +44,36 @@ constexpr CURLcode kStopped = CURLE_ABORTED_BY_CALLBACK;
 
 constexpr int kMaxRedirects = 10;
 
+// The bound on one response's headers: below libcurl's own (300 KiB in all), which it reports as
+// a broken connection in 7.88; a single line past libcurl's 100 KiB it reports as an allocation
+// that failed in 7.88 and, from 8.6, as CURLE_TOO_LARGE.
+constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
+constexpr int kTooLarge = 100;  // CURLE_TOO_LARGE, which 7.88's headers do not name
+
+bool startsWithNoCase(std::string_view line, std::string_view prefix) {
+    return line.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), line.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// `text` percent-encoded by libcurl: every byte but the unreserved ones.
+std::string escaped(CURL* handle, const std::string& text) {
+    char* escaped = libcurl().easy_escape(handle, text.c_str(), static_cast<int>(text.size()));
+    if (escaped == nullptr) {
+        throw FetchError("libcurl could not encode a proxy's sign-in");
+    }
+    std::string copy(escaped);
+    libcurl().free(escaped);
+    return copy;
+}
+
+std::chrono::milliseconds leftUntil(std::chrono::steady_clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                 std::chrono::steady_clock::now());
+}
+
 // The scheme, host and port a URL names: a redirection to another one asks for its route anew.
 std::string serverOf(const std::string& url) {
     const std::size_t scheme = url.find("://");
@@ -70,9 +101,7 @@ class StoppableTransfer {
         const std::stop_callback wake(stop, [this] { libcurl().multi_wakeup(multi_); });
         for (;;) {
             if (stop.stop_requested()) {
-                // A name lookup still running on its own thread is left behind, not waited for.
-                libcurl().easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
-                return kStopped;
+                return kStopped;  // a name look-up still under way is left to its thread
             }
             int running = 0;
             check(libcurl().multi_perform(multi_, &running));
@@ -144,6 +173,10 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     setOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectTimeout.count()));
     // Timeouts by signal would not be safe off the main thread.
     setOption(handle, CURLOPT_NOSIGNAL, 1L);
+    // A name look-up still running when its transfer ends (timed out or stopped) is left to its
+    // thread rather than waited for: a resolver that hangs costs the row its limit, not the
+    // system resolver's own retries.
+    setOption(handle, CURLOPT_QUICK_EXIT, 1L);
     setOption(handle, CURLOPT_ERRORBUFFER, errorText_.data());
     setOption(handle, CURLOPT_WRITEFUNCTION, &HttpRequest::receiveBody);
     setOption(handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
@@ -168,44 +201,55 @@ void HttpRequest::send(std::stop_token stop) {
     std::vector<ProxyRoute> routes;
     for (int redirects = 0;; ++redirects) {
         if (const std::string server = serverOf(url); routes.empty() || server != routedServer) {
+            // A look-up waits no longer than the connection it is for, nor past the exchange.
+            const std::chrono::milliseconds left = leftUntil(deadline);
+            if (left.count() <= 0) {
+                throw FetchError(timeOutDetail(false), FailureKind::ExchangeTimeout, redirects_);
+            }
             try {
-                routes = routesFor(url, proxies_, limits_.connectTimeout, stop);
+                routes = routesFor(url, proxies_, std::min(limits_.connectTimeout, left), stop);
             } catch (const FetchError& failure) {
                 throw FetchError(failure.what(), failure.kind(), redirects_);
             }
             routedServer = server;
         }
         setOption(handle_.get(), CURLOPT_URL, url.c_str());
-        exchange(routes, stop, deadline, redirects);
-        char* next = nullptr;
-        libcurl().easy_getinfo(handle_.get(), CURLINFO_REDIRECT_URL, &next);
-        if (status_ < 300 || status_ > 399 || next == nullptr) {
+        exchange(routes, stop, deadline);
+        if (!redirecting()) {
             return;
         }
         if (redirects == kMaxRedirects) {
-            body_.clear();
             throw FetchError("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed",
                              FailureKind::RedirectLoop, redirects_);
         }
-        url = next;
+        try {
+            url = redirectTarget(url, *location_);
+        } catch (const FetchError& refused) {
+            throw FetchError(refused.what(), refused.kind(), redirects_);
+        }
         redirects_.push_back(url);
     }
 }
 
+std::string HttpRequest::timeOutDetail(bool connecting) const {
+    if (connecting) {
+        return "Timed out: no connection within the connect limit of " +
+               std::to_string(limits_.connectTimeout.count()) + " ms";
+    }
+    return "Timed out: the exchange took longer than its limit of " +
+           std::to_string(limits_.totalTimeout.count()) + " ms";
+}
+
 void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::stop_token& stop,
-                           std::chrono::steady_clock::time_point deadline, int redirects) {
+                           std::chrono::steady_clock::time_point deadline) {
     for (std::size_t tried = 0; tried < routes.size(); ++tried) {
         const ProxyRoute& route = routes[tried];
-        const long left = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                deadline - std::chrono::steady_clock::now())
-                                                .count());
-        if (left <= 0) {
-            throw FetchError("Operation timed out after " +
-                                 std::to_string(limits_.totalTimeout.count()) + " milliseconds",
-                             FailureKind::ExchangeTimeout, redirects_);
+        const std::chrono::milliseconds left = leftUntil(deadline);
+        if (left.count() <= 0) {
+            throw FetchError(timeOutDetail(false), FailureKind::ExchangeTimeout, redirects_);
         }
         takeRoute(route);
-        setOption(handle_.get(), CURLOPT_TIMEOUT_MS, left);
+        setOption(handle_.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
         body_.clear();
         bodyTooLarge_ = false;
         signInDemanded_ = signInChallenged_ = signInGivenUp_ = false;
@@ -213,6 +257,10 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         bodyFailure_ = nullptr;
         headerFailure_ = nullptr;
         requestsSent_ = 0;
+        arrivingStatus_ = 0;
+        location_.reset();
+        headerBytes_ = 0;
+        inHead_ = headersTooLarge_ = false;
         errorText_[0] = '\0';
         // The route's kept connections: one to the URL's server serves this attempt if it stands.
         const RouteConnections kept = connections_->routes().forRoute(route);
@@ -235,6 +283,11 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         body_.clear();
         if (result == kStopped && stop.stop_requested()) {
             throw FetchError(kStoppedMessage, FailureKind::FetchFailed, redirects_);
+        }
+        if (headersTooLarge_) {
+            throw FetchError(
+                "response headers larger than " + std::to_string(kMaxHeaderBytes) + " bytes",
+                FailureKind::HeadersTooLarge, redirects_);
         }
         if (bodyTooLarge_) {
             throw FetchError(
@@ -261,7 +314,7 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
             throw FetchError(via + "the proxy refused the user's own sign-in",
                              FailureKind::ProxySignInFailed, redirects_);
         }
-        const FailureKind kind = kindOf(result, route, redirects);
+        const FailureKind kind = kindOf(result, route);
         const bool unreached = kind == FailureKind::ProxyUnreachable ||
                                kind == FailureKind::HostNotFound ||
                                kind == FailureKind::ConnectionRefused ||
@@ -269,16 +322,41 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         if (unreached && tried + 1 < routes.size()) {
             continue;  // the next way out
         }
-        throw FetchError(
-            via + (errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result)),
-            kind, redirects_);
+        std::string detail =
+            errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result);
+        if (result == CURLE_OPERATION_TIMEDOUT) {
+            // libcurl's words give the time this attempt had, not the limit that ran out.
+            // The connect limit ran out only where it was the nearer one and no request went out.
+            detail = timeOutDetail(requestsSent_ == 0 && limits_.connectTimeout < left);
+        } else if (kind == FailureKind::HeadersTooLarge) {
+            detail = "a response header line longer than libcurl takes";
+        }
+        throw FetchError(withoutPassword(via + detail, route), kind, redirects_);
     }
 }
 
 void HttpRequest::takeRoute(const ProxyRoute& route) {
     CURL* handle = handle_.get();
-    // No value gives libcurl back its own reading of the proxy variables.
-    setOption(handle, CURLOPT_PROXY, route.curlProxy ? route.curlProxy->c_str() : nullptr);
+    if (!route.user.empty() || !route.password.empty()) {
+        // The sign-in kept for this proxy, sent once it asks: Basic where it asks for that, the
+        // same name and password for NTLM, and a Kerberos ticket (or SSPI) for Negotiate. A
+        // variable's proxy, as libcurl takes one, gets Basic at once. They go in the proxy's
+        // address, percent-encoded: libcurl decodes that once, where it decodes
+        // CURLOPT_PROXYUSERNAME and CURLOPT_PROXYPASSWORD a second time when it answers a 407 on
+        // a new connection (7.88), which would turn a "%40" in a password into "@".
+        const std::size_t hostStart = route.curlProxy.find("://") + 3;
+        const std::string withSignIn =
+            route.curlProxy.substr(0, hostStart) + escaped(handle, route.user) + ":" +
+            escaped(handle, route.password) + "@" + route.curlProxy.substr(hostStart);
+        setOption(handle, CURLOPT_PROXY, withSignIn.c_str());
+        setOption(handle, CURLOPT_PROXYAUTH,
+                  static_cast<long>(route.signInAsUser
+                                        ? CURLAUTH_BASIC | CURLAUTH_NEGOTIATE | CURLAUTH_NTLM
+                                        : CURLAUTH_BASIC));
+        setOption(handle, CURLOPT_PROXYUSERPWD, static_cast<const char*>(nullptr));
+        return;
+    }
+    setOption(handle, CURLOPT_PROXY, route.curlProxy.c_str());
     if (route.signInAsUser) {
         // The signed-in user's own credentials, without a prompt: SSPI on Windows, GSS-API
         // (a Kerberos ticket) elsewhere. An empty user name and password stand for them; Basic is
@@ -291,7 +369,7 @@ void HttpRequest::takeRoute(const ProxyRoute& route) {
     }
 }
 
-FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route, int redirects) const {
+FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route) const {
     curl_off_t connected = 0;
     libcurl().easy_getinfo(handle_.get(), CURLINFO_CONNECT_TIME_T, &connected);
     if (!route.shown.empty()) {
@@ -326,6 +404,9 @@ FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route, int redirec
                 break;
         }
     }
+    if (result == kTooLarge || (result == CURLE_OUT_OF_MEMORY && inHead_)) {
+        return FailureKind::HeadersTooLarge;
+    }
     switch (static_cast<CURLcode>(result)) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
@@ -345,9 +426,9 @@ FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route, int redirec
         case CURLE_HTTP2_STREAM:
             return FailureKind::ConnectionBroken;
         case CURLE_UNSUPPORTED_PROTOCOL:
-            // After a redirection this is a Location with a scheme other than http or https;
-            // before any, the server's first answer was no HTTP at all.
-            return redirects > 0 ? FailureKind::RedirectNotAllowed : FailureKind::FetchFailed;
+            // No Location of another scheme gets this far (redirectTarget): the server's answer
+            // was no HTTP at all, after a redirection or not.
+            return FailureKind::FetchFailed;
         case CURLE_PEER_FAILED_VERIFICATION:
             return FailureKind::CertificateNotTrusted;
         default:
@@ -365,6 +446,9 @@ std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t
     auto& request = *static_cast<HttpRequest*>(self);
     const std::size_t length = size * count;
     try {
+        if (!request.watchResponse(std::string_view(data, length))) {
+            return 0;
+        }
         request.watchSignIn(std::string_view(data, length));
     } catch (...) {
         request.headerFailure_ = std::current_exception();
@@ -373,17 +457,42 @@ std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t
     return request.signInGivenUp_ ? 0 : length;  // 0 makes libcurl stop the transfer
 }
 
+bool HttpRequest::watchResponse(std::string_view line) {
+    headerBytes_ += line.size();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    if (startsWithNoCase(line, "HTTP/")) {
+        // A status line: "HTTP/1.1 302 Found", the first of a response's head.
+        const std::size_t code = line.find(' ');
+        arrivingStatus_ = 0;
+        if (code != std::string_view::npos && line.size() >= code + 4) {
+            const std::string_view digits = line.substr(code + 1, 3);
+            if (std::all_of(digits.begin(), digits.end(),
+                            [](char c) { return c >= '0' && c <= '9'; })) {
+                arrivingStatus_ = std::stoi(std::string(digits));
+            }
+        }
+        location_.reset();
+        headerBytes_ = line.size();
+        inHead_ = true;
+    } else if (line.empty()) {
+        inHead_ = false;
+    } else if (startsWithNoCase(line, "Location:")) {
+        location_ = std::string(line.substr(std::string_view("Location:").size()));
+    }
+    if (headerBytes_ > kMaxHeaderBytes) {
+        headersTooLarge_ = true;
+        return false;
+    }
+    return true;
+}
+
 void HttpRequest::watchSignIn(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.remove_suffix(1);
     }
-    const auto startsWith = [&](std::string_view prefix) {
-        return line.size() >= prefix.size() &&
-               std::equal(prefix.begin(), prefix.end(), line.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) ==
-                          std::tolower(static_cast<unsigned char>(b));
-               });
-    };
+    const auto startsWith = [&](std::string_view prefix) { return startsWithNoCase(line, prefix); };
     if (startsWith("HTTP/")) {
         // A status line: "HTTP/1.1 407 Proxy Authentication Required".
         const std::size_t code = line.find(' ');
@@ -411,6 +520,9 @@ std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t c
                                      void* self) noexcept {
     auto& request = *static_cast<HttpRequest*>(self);
     const std::size_t length = size * count;
+    if (request.redirecting()) {
+        return length;  // a redirection's own body is not the page
+    }
     if (length > request.limits_.maxBodyBytes - request.body_.size()) {
         request.bodyTooLarge_ = true;
         return 0;  // makes libcurl stop the transfer with CURLE_WRITE_ERROR

@@ -35,6 +35,7 @@ Libcurl open() {
     resolve(library, "curl_easy_setopt", functions.easy_setopt);
     resolve(library, "curl_easy_getinfo", functions.easy_getinfo);
     resolve(library, "curl_easy_strerror", functions.easy_strerror);
+    resolve(library, "curl_easy_escape", functions.easy_escape);
     resolve(library, "curl_multi_init", functions.multi_init);
     resolve(library, "curl_multi_cleanup", functions.multi_cleanup);
     resolve(library, "curl_multi_add_handle", functions.multi_add_handle);
@@ -48,6 +49,12 @@ Libcurl open() {
     resolve(library, "curl_share_init", functions.share_init);
     resolve(library, "curl_share_setopt", functions.share_setopt);
     resolve(library, "curl_share_cleanup", functions.share_cleanup);
+    resolve(library, "curl_url", functions.url);
+    resolve(library, "curl_url_cleanup", functions.url_cleanup);
+    resolve(library, "curl_url_set", functions.url_set);
+    resolve(library, "curl_url_get", functions.url_get);
+    resolve(library, "curl_url_strerror", functions.url_strerror);
+    resolve(library, "curl_free", functions.free);
     return functions;
 }
 

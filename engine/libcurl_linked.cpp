@@ -10,6 +10,7 @@ const Libcurl& libcurl() {
         .easy_setopt = &curl_easy_setopt,
         .easy_getinfo = &curl_easy_getinfo,
         .easy_strerror = &curl_easy_strerror,
+        .easy_escape = &curl_easy_escape,
         .multi_init = &curl_multi_init,
         .multi_cleanup = &curl_multi_cleanup,
         .multi_add_handle = &curl_multi_add_handle,
@@ -23,6 +24,12 @@ const Libcurl& libcurl() {
         .share_init = &curl_share_init,
         .share_setopt = &curl_share_setopt,
         .share_cleanup = &curl_share_cleanup,
+        .url = &curl_url,
+        .url_cleanup = &curl_url_cleanup,
+        .url_set = &curl_url_set,
+        .url_get = &curl_url_get,
+        .url_strerror = &curl_url_strerror,
+        .free = &curl_free,
     };
     return functions;
 }

@@ -11,11 +11,14 @@
 namespace engine {
 
 // One way out for a URL: no proxy at all (an empty scheme), or a proxy by its scheme ("http",
-// "https", "socks4", "socks4a", "socks5", "socks5h"), host and port.
+// "https", "socks4", "socks4a", "socks5", "socks5h"), host and port, with the user name and
+// password the system keeps for it (both empty when it keeps none), as they are, not encoded.
 struct ProxyChoice {
     std::string scheme;
     std::string host;
     int port = 0;
+    std::string user{};
+    std::string password{};
 
     bool isDirect() const { return scheme.empty(); }
     bool operator==(const ProxyChoice&) const = default;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "engine/fetch.h"
+#include "engine/internal/libcurl.h"
 
 namespace engine {
 
@@ -52,16 +53,60 @@ const char* variable(const std::string& lowerName) {
     return nullptr;
 }
 
-// "host:port" of a proxy variable's value, without its scheme, user name, password or path.
-std::string shownOf(std::string_view proxy) {
-    if (const std::size_t scheme = proxy.find("://"); scheme != std::string_view::npos) {
-        proxy.remove_prefix(scheme + 3);
+bool isProxyScheme(const std::string& scheme) {
+    for (const char* known : {"http", "https", "socks4", "socks4a", "socks5", "socks5h"}) {
+        if (scheme == known) {
+            return true;
+        }
     }
-    proxy = proxy.substr(0, proxy.find('/'));
-    if (const std::size_t at = proxy.rfind('@'); at != std::string_view::npos) {
-        proxy.remove_prefix(at + 1);
+    return false;
+}
+
+// The route a proxy variable's value names, read as libcurl reads it (a value without a scheme
+// is an http proxy's), its user name and password taken out of the address and decoded.
+ProxyRoute variableRoute(const std::string& name, const std::string& value) {
+    const std::string address = value.find("://") == std::string::npos ? "http://" + value : value;
+    CurlUrl url;
+    const CURLUcode result = url.set(address, CURLU_NON_SUPPORT_SCHEME);
+    const std::string scheme = lowerCase(url.get(CURLUPART_SCHEME));
+    const std::string host = url.get(CURLUPART_HOST);
+    if (result != CURLUE_OK || !isProxyScheme(scheme) || host.empty()) {
+        // The value itself is never quoted: it may hold a password.
+        throw FetchError("the proxy variable " + name + " names no proxy that can be used (" +
+                             (result != CURLUE_OK ? libcurl().url_strerror(result)
+                                                  : "no http, https or socks proxy") +
+                             ")",
+                         FailureKind::ProxySettingInvalid);
     }
-    return std::string(proxy);
+    const std::string port = url.get(CURLUPART_PORT);
+    const std::string hostPort = port.empty() ? host : host + ":" + port;
+    return ProxyRoute{scheme + "://" + hostPort, hostPort, false,
+                      url.get(CURLUPART_USER, CURLU_URLDECODE),
+                      url.get(CURLUPART_PASSWORD, CURLU_URLDECODE)};
+}
+
+// A host as the system's look-up names it: a name or an address, nothing of a URL's other parts.
+bool isHost(const std::string& host) {
+    return !host.empty() && std::none_of(host.begin(), host.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 ||
+               std::string_view("@/\\?#").find(c) != std::string_view::npos;
+    });
+}
+
+// `text` as a URL's user information holds it: every byte but the unreserved ones encoded.
+std::string percentEncoded(std::string_view text, const char* hexDigits) {
+    std::string encoded;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || std::string_view("-._~").find(c) != std::string_view::npos) {
+            encoded += c;
+            continue;
+        }
+        encoded += '%';
+        encoded += hexDigits[byte >> 4];
+        encoded += hexDigits[byte & 0x0F];
+    }
+    return encoded;
 }
 
 std::string hostForUrl(const std::string& host) {
@@ -123,13 +168,16 @@ std::vector<ProxyChoice> ask(const ProxyLookup& lookup, const std::string& url,
 std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& lookup,
                                   std::chrono::milliseconds limit, const std::stop_token& stop) {
     const std::string scheme = schemeOf(url);
-    if (!lookup || (scheme != "http" && scheme != "https")) {
+    if (scheme != "http" && scheme != "https") {
         return {ProxyRoute{}};
     }
     for (const std::string& name : {scheme + "_proxy", std::string("all_proxy")}) {
         if (const char* value = variable(name)) {
-            return {ProxyRoute{value, shownOf(value), false}};
+            return {variableRoute(name, value)};
         }
+    }
+    if (!lookup) {
+        return {ProxyRoute{}};
     }
     const std::vector<ProxyChoice> choices = ask(lookup, url, limit, stop);
     if (choices.empty()) {
@@ -139,16 +187,30 @@ std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& loo
     for (const ProxyChoice& choice : choices) {
         if (choice.isDirect()) {
             routes.push_back(ProxyRoute{std::string(), {}, false});
-        } else if (!choice.host.empty() && choice.port > 0 && choice.port < 65536) {
+        } else if (isHost(choice.host) && choice.port > 0 && choice.port < 65536) {
             const std::string hostPort = hostForUrl(choice.host) + ":" + std::to_string(choice.port);
-            routes.push_back(
-                ProxyRoute{lowerCase(choice.scheme) + "://" + hostPort, hostPort, true});
+            routes.push_back(ProxyRoute{lowerCase(choice.scheme) + "://" + hostPort, hostPort, true,
+                                        choice.user, choice.password});
         }
     }
     if (routes.empty()) {
         throw FetchError("the proxy look-up named no usable proxy", FailureKind::ProxyLookupFailed);
     }
     return routes;
+}
+
+std::string withoutPassword(std::string text, const ProxyRoute& route) {
+    if (route.password.empty()) {
+        return text;
+    }
+    for (const std::string& form :
+         {route.password, percentEncoded(route.password, "0123456789ABCDEF"),
+          percentEncoded(route.password, "0123456789abcdef")}) {
+        for (std::size_t at = text.find(form); at != std::string::npos; at = text.find(form, at)) {
+            text.replace(at, form.size(), "***");
+        }
+    }
+    return text;
 }
 
 }  // namespace engine

@@ -18,7 +18,13 @@ constexpr long kMostKeptPerRoute = 64;
 }  // namespace
 
 std::string routeKey(const ProxyRoute& route) {
-    std::string key = route.curlProxy ? "proxy " + *route.curlProxy : "the proxy variables";
+    // The sign-in is part of the way out: a connection signed in for one user never serves
+    // another. The key is never shown.
+    std::string key = route.curlProxy.empty() ? "direct" : "proxy " + route.curlProxy;
+    if (!route.user.empty() || !route.password.empty()) {
+        key += ", signed in with " + std::to_string(route.user.size()) + ":" + route.user + ":" +
+               route.password;
+    }
     if (route.signInAsUser) {
         key += ", signed in as the user";
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -20,13 +21,16 @@ namespace engine {
 // The User-Agent every request sends.
 extern const std::string_view kUserAgent;
 
-// One GET request. Follows up to 10 redirections, to http and https only, each hop to another
-// server on the route its own proxy look-up gives (proxy_route.h); verifies https against
-// the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br; sets no
-// cookie, cache or connection that outlives the object, or its run's RunConnections when given one.
-// Any status code gives its body; a transfer that breaks off (reset, short Content-Length,
-// truncated chunked body), a timeout, or a body past the limit or past what memory holds is a
-// FetchError.
+// One GET request. Follows up to 10 redirections, to http and https only, each Location taken
+// as a browser takes it (redirect_target.h) and each hop to another server on the route its own
+// proxy look-up gives (proxy_route.h), the look-up bounded by what is left of the exchange's
+// limit; a redirection's own body is neither kept nor counted against the limit. Verifies https
+// against the platform's trusted store (tls_trust.h); asks for and undoes gzip, deflate and br;
+// sets no cookie, cache or connection that outlives the object, or its run's RunConnections when
+// given one. Any status code gives its body; a transfer that breaks off (reset, short
+// Content-Length, truncated chunked body), a timeout (whose words name the limit that ran out),
+// headers past their bound, or a body past the limit or past what memory holds is a FetchError.
+// A name look-up that outlasts the connect limit is left to its thread.
 class HttpRequest {
   public:
     // `proxies` names the proxies for each URL; without it libcurl reads the proxy variables alone.
@@ -73,12 +77,22 @@ class HttpRequest {
     // A proxy's 407: the second one that brings no challenge to continue with (the answer was
     // refused) ends the exchange, rather than being answered again.
     void watchSignIn(std::string_view line);
+    // The response arriving: its status, its Location, and the size of its headers; false once
+    // they are past their bound.
+    bool watchResponse(std::string_view line);
+    // The response arriving is a redirection to follow, whose body is not the page.
+    bool redirecting() const {
+        return arrivingStatus_ >= 300 && arrivingStatus_ <= 399 && location_.has_value();
+    }
     // One hop: the exchange with the URL set, on the first of `routes` that can be reached.
     void exchange(const std::vector<ProxyRoute>& routes, const std::stop_token& stop,
-                  std::chrono::steady_clock::time_point deadline, int redirects);
+                  std::chrono::steady_clock::time_point deadline);
     void takeRoute(const ProxyRoute& route);
     // The kind of failure that libcurl's `result` of the exchange on `route` stands for.
-    FailureKind kindOf(int result, const ProxyRoute& route, int redirects) const;
+    FailureKind kindOf(int result, const ProxyRoute& route) const;
+    // The words of a time-out, naming the limit that ran out: the connect limit while
+    // `connecting`, otherwise the exchange's.
+    std::string timeOutDetail(bool connecting) const;
 
     HttpLimits limits_;
     ProxyLookup proxies_;
@@ -99,6 +113,12 @@ class HttpRequest {
     bool signInChallenged_ = false;
     int signInsRefused_ = 0;
     bool signInGivenUp_ = false;
+    // Of the response arriving: its status line's code, its Location, its header bytes so far.
+    int arrivingStatus_ = 0;
+    std::optional<std::string> location_;
+    std::size_t headerBytes_ = 0;
+    bool inHead_ = false;
+    bool headersTooLarge_ = false;
     std::exception_ptr bodyFailure_;    // what the body callback could not do
     std::exception_ptr headerFailure_;  // what the header callback could not do
     long requestsSent_ = 0;             // in the current attempt

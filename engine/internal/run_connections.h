@@ -22,8 +22,8 @@ struct RouteConnections {
     CURLSH* sessions = nullptr;
 };
 
-// What tells two routes apart for keeping: the proxy libcurl is given (or that it reads the proxy
-// variables itself) and the sign-in it is to answer with.
+// What tells two routes apart for keeping: the proxy libcurl is given (or none) and the sign-in
+// it is to answer with.
 std::string routeKey(const ProxyRoute& route);
 
 struct RunConnections::Routes {

@@ -268,4 +268,25 @@ TEST_F(KeptPerRoute, TheSameProxyWithAnotherSignInIsAnotherRoute) {
     EXPECT_EQ(origin.connections(), 0);
 }
 
+// One proxy the system names with two sign-ins (one user's and another's) is two routes: a
+// connection opened for one user's requests never carries the other's.
+TEST_F(KeptPerRoute, OneProxyWithTwoUsersSignInsIsTwoRoutes) {
+    NamingServer origin("origin");
+    NamingServer proxy("proxy");
+    const ProxyLookup lookup = [&](const std::string& url) {
+        ProxyChoice choice = proxy.asProxy();
+        choice.user = url.ends_with("/ann") ? "ann" : "bob";
+        choice.password = "s3cret";
+        return std::vector<ProxyChoice>{choice};
+    };
+    // Each user's requests in turn: the test proxy serves one connection at a time, so the
+    // second user's waits for the first's to be closed when idle.
+    RunConnections connections;
+    for (const char* user : {"/ann", "/ann", "/bob", "/bob"}) {
+        EXPECT_EQ(fetchOn(connections, origin.url(user), lookup), u"proxy");
+    }
+    EXPECT_EQ(proxy.connections(), 2);
+    EXPECT_EQ(origin.connections(), 0);
+}
+
 }  // namespace

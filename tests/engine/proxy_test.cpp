@@ -339,6 +339,136 @@ TEST_F(ProxyRoutes, AVariablesPasswordIsNeverInTheReason) {
     EXPECT_EQ(outcome.detail.find("user"), std::string::npos) << outcome.detail;
 }
 
+// ---- the credentials the system keeps for a proxy ----------------------------------------------
+
+struct CredentialCase {
+    const char* name;
+    std::string user;
+    std::string password;       // as the system keeps it
+    std::string passwordInUrl;  // percent-encoded, as a proxy variable holds it
+    friend void PrintTo(const CredentialCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const CredentialCase kCredentialCases[] = {
+    {"plain", "user", "S3cret", "S3cret"},
+    {"slash", "user", "pa/S3cret", "pa%2FS3cret"},
+    {"at", "user", "p@S3cret", "p%40S3cret"},
+    {"colon", "user", "p:S3cret", "p%3AS3cret"},
+    {"percent_40", "user", "p%40S3cret", "p%2540S3cret"},
+    {"domain_user", "office\\user", "S3cret@/:", "S3cret%40%2F%3A"},
+};
+
+class ProxyCredentials : public NoProxyVariables,
+                         public testing::WithParamInterface<CredentialCase> {
+  protected:
+    // No form of the password stands in `detail`, nor the sign-in that carries it.
+    static void expectNoPassword(const std::string& detail) {
+        const CredentialCase& c = GetParam();
+        for (const std::string& secret : {c.password, c.passwordInUrl, std::string("S3cret")}) {
+            EXPECT_EQ(detail.find(secret), std::string::npos) << secret << " in " << detail;
+        }
+    }
+};
+
+// The look-up's credentials go to its proxy when it asks for them, and to that proxy alone: the
+// redirection's server, on another proxy, is asked for without them.
+TEST_P(ProxyCredentials, OfALookUpSignInToItsProxyAlone) {
+    const CredentialCase& c = GetParam();
+    const RedirectToAnotherServer servers;
+    RecordingProxy signedIn;
+    signedIn.demandBasicSignIn(c.user, c.password);
+    RecordingProxy open;
+    ProxyChoice withCredentials = signedIn.choice();
+    withCredentials.user = c.user;
+    withCredentials.password = c.password;
+    const ProxyLookup lookup = [withCredentials, target = servers.target.host(),
+                                other = open.choice()](const std::string& url) {
+        return url.find(target) != std::string::npos ? std::vector{other}
+                                                     : std::vector{withCredentials};
+    };
+    const Outcome outcome = fetch(lookup, servers.origin.url("/here"));
+    EXPECT_EQ(outcome.page, u"theotherserver") << outcome.detail;
+    const std::vector<std::string> signIns = signedIn.signIns();
+    ASSERT_EQ(signIns.size(), 2U) << testing::PrintToString(signIns);
+    EXPECT_EQ(signIns.front(), "");  // nothing is sent before the proxy asks
+    EXPECT_EQ(open.signIns(), std::vector<std::string>{""});
+}
+
+TEST_P(ProxyCredentials, OfAVariableSignInToItsProxy) {
+    const CredentialCase& c = GetParam();
+    Around around;
+    around.second.demandBasicSignIn(c.user, c.password);
+    const std::string user = c.user == "user" ? c.user : "office%5Cuser";
+    const ScopedVariable variable(
+        "http_proxy", "http://" + user + ":" + c.passwordInUrl + "@" + around.second.host() + "/");
+    const Outcome outcome = fetch(answering({}), around.origin.url("/page"));
+    EXPECT_EQ(outcome.page, u"arrived") << outcome.detail;
+    EXPECT_FALSE(around.second.targets().empty());
+}
+
+// Wherever a fetch fails, its words hold no password: a variable that names no proxy (its port
+// out of range, which is a reason of its own, with no name looked up), a variable's proxy that is
+// down, a proxy that refuses the system's credentials, a look-up answer whose host holds them.
+TEST_P(ProxyCredentials, AreNeverInTheReason) {
+    const CredentialCase& c = GetParam();
+    const RefusingPort dead;
+    const std::string user = c.user == "user" ? c.user : "office%5Cuser";
+    const std::string credentials = user + ":" + c.passwordInUrl + "@";
+    {
+        const ScopedVariable variable("http_proxy", "http://" + credentials + "127.0.0.1:99999");
+        const Outcome outcome = fetch(answering({}), "http://127.0.0.1:1/page");
+        EXPECT_EQ(outcome.kind, FailureKind::ProxySettingInvalid) << outcome.detail;
+        EXPECT_NE(outcome.detail.find("http_proxy"), std::string::npos) << outcome.detail;
+        expectNoPassword(outcome.detail);
+    }
+    {
+        const ScopedVariable variable("http_proxy", "http://" + credentials + dead.host());
+        const Outcome outcome = fetch(answering({}), "http://127.0.0.1:1/page");
+        EXPECT_EQ(outcome.kind, FailureKind::ProxyUnreachable) << outcome.detail;
+        EXPECT_NE(outcome.detail.find("proxy " + dead.host()), std::string::npos) << outcome.detail;
+        expectNoPassword(outcome.detail);
+    }
+    {
+        RecordingProxy refusing;
+        refusing.demandBasicSignIn(c.user, "another password");
+        ProxyChoice choice = refusing.choice();
+        choice.user = c.user;
+        choice.password = c.password;
+        const Outcome outcome = fetch(answering({choice}), "http://127.0.0.1:1/page");
+        EXPECT_EQ(outcome.kind, FailureKind::ProxySignInFailed) << outcome.detail;
+        expectNoPassword(outcome.detail);
+    }
+    {
+        RecordingProxy proxy;
+        const Outcome outcome =
+            fetch(answering({{"http", credentials + "127.0.0.1", proxy.choice().port}}),
+                  "http://127.0.0.1:1/page");
+        EXPECT_EQ(outcome.kind, FailureKind::ProxyLookupFailed) << outcome.detail;
+        expectNoPassword(outcome.detail);
+        EXPECT_TRUE(proxy.targets().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, ProxyCredentials, testing::ValuesIn(kCredentialCases),
+                         [](const auto& info) { return info.param.name; });
+
+// A password written into a variable as it is, unencoded: whatever libcurl's reading makes of the
+// value, the reason holds no part of the password.
+TEST_F(ProxyRoutes, AVariablesUnencodedPasswordIsNeverInTheReason) {
+    const RefusingPort dead;
+    for (const std::string password :
+         {"pa/S3cret", "p@S3cret", "p:S3cret", "p#S3cret", "p S3cret"}) {
+        const ScopedVariable variable("http_proxy",
+                                      "http://user:" + password + "@" + dead.host() + "/");
+        const Outcome outcome = fetch(answering({}), "http://127.0.0.1:1/page");
+        EXPECT_FALSE(outcome.page);
+        EXPECT_EQ(outcome.detail.find("S3cret"), std::string::npos) << outcome.detail;
+        EXPECT_TRUE(outcome.kind == FailureKind::ProxyUnreachable ||
+                    outcome.kind == FailureKind::ProxySettingInvalid)
+            << password << ": " << outcome.detail;
+    }
+}
+
 // ---- a proxy that wants a sign-in ---------------------------------------------------------------
 
 struct SignInCase {

@@ -84,6 +84,15 @@ const ReasonCase kCases[] = {
     {"redirect_to_another_scheme", 7,
      redirect(7, [](const engine::Settings&, Surroundings&) { return "ftp://127.0.0.1:1/page"; }),
      FailureKind::RedirectNotAllowed, 0, false},
+    // Neither names a site the service moved to: nothing is sent, not even to the server that
+    // a mailto: address names.
+    {"redirect_to_javascript", 7,
+     redirect(7, [](const engine::Settings&, Surroundings&) { return "javascript:alert(1)"; }),
+     FailureKind::RedirectNotAllowed, 0, false},
+    {"redirect_to_mailto_naming_a_server", 9,
+     redirect(9, [](const engine::Settings& settings,
+                    Surroundings&) { return "mailto:someone@" + settings.hostSogou; }),
+     FailureKind::RedirectNotAllowed, 0, false},
     {"redirect_loop", 8,
      redirect(8, [](const engine::Settings& settings,
                     Surroundings&) { return engine::queryUrl(8, u"example.com", settings); }),

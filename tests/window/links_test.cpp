@@ -119,6 +119,7 @@ class LinksTest : public QObject {
     void otherLabelsOpenNothing();
     void failedLaunchShowsTheUrlAndGoesOn_data();
     void failedLaunchShowsTheUrlAndGoesOn();
+    void aFailedLaunchsNoticeHoldsNoPassword();
 };
 
 void LinksTest::eachControlOpensItsPage_data() {
@@ -374,6 +375,22 @@ void LinksTest::failedLaunchShowsTheUrlAndGoesOn() {
     QCOMPARE(int(window.opened.size()), launches + 1);
     QCOMPARE(window.opened.back().toEncoded(), rowPage(1, "example.com"));
     QVERIFY(notices().isEmpty());
+}
+
+// A link's address with a user's password in it: the browser is given the whole address, the
+// notice of a failed launch shows it without the password.
+void LinksTest::aFailedLaunchsNoticeHoldsNoPassword() {
+    engine::Settings settings = linkSettings();
+    settings.urlUpgrade = "http://user:S3cret%40x@upgrade.test/new?v=2";
+    LinkWindow window(settings);
+    window.launch = Launch::ReturnsFalse;
+    window.click("Label2");
+    QCOMPARE(int(window.opened.size()), 1);
+    QCOMPARE(window.opened.front().password(), QStringLiteral("S3cret@x"));
+    const QList<QMessageBox*> shown = notices();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.front()->text(),
+             kOpenFailureText + QStringLiteral("\nhttp://user@upgrade.test/new?v=2"));
 }
 
 QTEST_MAIN(LinksTest)

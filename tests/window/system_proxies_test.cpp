@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -292,6 +293,65 @@ class SystemProxiesTest : public QObject {
         QVERIFY(desktops.targets().empty());
     }
 
+    // GNOME's proxy with a sign-in: libproxy hands the user and password on in the proxy's
+    // address. They sign in to that proxy when it asks, and no reason a row shows (its tooltip
+    // and accessible description) holds the password, also once the proxy refuses them.
+    void aDesktopsProxySignInIsUsedAndNeverShown_data() {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("plain") << QStringLiteral("S3cret");
+        QTest::newRow("slash") << QStringLiteral("pa/S3cret");
+        QTest::newRow("at") << QStringLiteral("p@S3cret");
+        QTest::newRow("colon") << QStringLiteral("p:S3cret");
+        QTest::newRow("percent-40") << QStringLiteral("p%40S3cret");
+    }
+
+    void aDesktopsProxySignInIsUsedAndNeverShown() {
+        QFETCH(QString, password);
+        RecordingProxy proxy;
+        proxy.demandBasicSignIn("user", password.toStdString());
+        gsettings({kProxySettings + ".http", "use-authentication", "true"});
+        gsettings({kProxySettings + ".http", "authentication-user", "user"});
+        gsettings({kProxySettings + ".http", "authentication-password", password});
+        setDesktopProxy(proxy.choice().port, QStringLiteral("[]"));
+        test_support::FakeSearchEngines engines;
+        engines.setTag("example.com", "7");
+        const std::string url = rowUrls(engines.settings()).front();
+        engine::FetchedPage page;
+        try {
+            page = fetchThroughSystemProxies(url, {});
+        } catch (const engine::FetchError& error) {
+            QFAIL(error.what());
+        }
+        QVERIFY(!page.text.empty());
+        // Asked without the sign-in first, then with it.
+        QCOMPARE(proxy.targets(), (std::vector{url, url}));
+        QCOMPARE(proxy.signIns().front(), std::string());
+
+        proxy.demandBasicSignIn("user", "another password");
+        const std::vector<engine::LabelValue> values =
+            runWithin(engines.settings(), std::chrono::seconds(5));
+        QCOMPARE(values.size(), std::size_t(engine::kLabelCount));
+        for (const engine::LabelValue& value : values) {
+            QVERIFY(value.text.empty());
+            QVERIFY(value.reason);
+            QCOMPARE(value.reason->kind, engine::FailureKind::ProxySignInFailed);
+            const QString shown = QString::fromStdU16String(engine::describe(*value.reason));
+            QVERIFY2(!shown.contains(QStringLiteral("S3cret")), qPrintable(shown));
+        }
+    }
+
+    // A look-up asked outside a run waits for the system no longer than the connect limit, also
+    // when the script's server never answers.
+    void aLookUpOutsideARunWaitsWithADeadline() {
+        StallingScriptServer script("function FindProxyForURL(url, host) { return \"DIRECT\"; }");
+        setDesktopScript(script.url());
+        const auto started = std::chrono::steady_clock::now();
+        QVERIFY_THROWS_EXCEPTION(std::exception, systemProxiesFor("http://127.0.0.1:1/page"));
+        const auto took = std::chrono::steady_clock::now() - started;
+        QVERIFY2(took < engine::HttpLimits{}.connectTimeout + std::chrono::seconds(3),
+                 qPrintable(QString::number(took / std::chrono::milliseconds(1))));
+    }
+
     // libproxy hands on the script's whole list, so a dead first proxy is passed by.
     void aScriptSendsEachEngineItsOwnWayPastADeadProxy() {
         test_support::FakeSearchEngines engines;
@@ -328,6 +388,22 @@ class SystemProxiesTest : public QObject {
         QVERIFY(fixed.targets().empty());
         QCOMPARE(runThroughSystemProxies(settings).filled, engine::kLabelCount);
         QCOMPARE(fixed.targets(), rowUrls(settings));
+    }
+
+    // KDE's fixed proxy with a user and password written into its address, percent-encoded.
+    void aRunSignsInToKdesFixedProxy() {
+        test_support::FakeSearchEngines engines;
+        const std::string url = rowUrls(engines.settings()).front();
+        RecordingProxy fixed;
+        fixed.demandBasicSignIn("user", "p@S3cret");
+        QVERIFY(writeKdeSettings("ProxyType=1\nhttpProxy=http://user:p%40S3cret@127.0.0.1 " +
+                                 std::to_string(fixed.choice().port) + "\n"));
+        try {
+            QVERIFY(!fetchThroughSystemProxies(url, {}).text.empty());
+        } catch (const engine::FetchError& error) {
+            QFAIL(error.what());
+        }
+        QCOMPARE(fixed.targets(), (std::vector{url, url}));
     }
 
     // KDE's settings naming a script that sends one engine to a proxy and the rest direct.

@@ -42,6 +42,7 @@ void Form1::OpenSite(const std::string& sURL) {
         // A failed launch never ends the program: the user is told and the tool goes on.
         launched = false;
     }
+    // The notice shows the address without any password it holds.
     if (!launched)
-        showOpenFailureNotice(this, QString::fromUtf8(url.toEncoded()));
+        showOpenFailureNotice(this, QString::fromUtf8(url.toEncoded(QUrl::RemovePassword)));
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -93,8 +94,14 @@ class QueryThreads {
             return !thread.busyUntil || *thread.busyUntil > now;
         });
         for (; free < kThreads && threads_.size() < std::size_t{kMaxThreads}; ++free) {
+            // A slot counts once its thread stands: one the system cannot start takes none.
             threads_.emplace_back();
-            std::thread([this, index = threads_.size() - 1] { serve(index); }).detach();
+            try {
+                std::thread([this, index = threads_.size() - 1] { serve(index); }).detach();
+            } catch (const std::system_error&) {
+                threads_.pop_back();
+                break;
+            }
         }
         return free > 0;
     }
@@ -169,9 +176,13 @@ SystemProxiesAhead::~SystemProxiesAhead() {
 }
 
 std::vector<engine::ProxyChoice> systemProxiesFor(const std::string& url) {
-    return QueryThreads::instance()
-        .ask(url, QueryThreads::Clock::now() + engine::HttpLimits{}.connectTimeout)
-        .get();
+    const std::chrono::milliseconds limit = engine::HttpLimits{}.connectTimeout;
+    const QueryThreads::Clock::time_point deadline = QueryThreads::Clock::now() + limit;
+    const std::shared_future<Choices> answer = QueryThreads::instance().ask(url, deadline);
+    // A query that never ends is left to its thread.
+    if (answer.wait_until(deadline) != std::future_status::ready)
+        throw std::runtime_error("no answer within " + std::to_string(limit.count()) + " ms");
+    return answer.get();
 }
 
 engine::FetchedPage fetchThroughSystemProxies(const std::string& url, std::stop_token stop) {

@@ -14,7 +14,8 @@
 #include "engine/query.h"
 
 // The ways out for `url`, best first, in the engine's terms; a proxy of a kind libcurl cannot use
-// is left out. An engine::ProxyLookup.
+// is left out. An engine::ProxyLookup, which waits for the system no longer than the connect
+// limit (std::runtime_error then).
 std::vector<engine::ProxyChoice> systemProxiesFor(const std::string& url);
 
 // The look-ups of one run: those of all of its URLs are started at once, a few side by side in

@@ -184,4 +184,16 @@ UnansweredPort::~UnansweredPort() {
     sockets::closeSocket(listener_);
 }
 
+RedirectToAnotherServer::RedirectToAnotherServer()
+    : target([](httplib::Server& server) {
+          server.Get("/there", [](const httplib::Request&, httplib::Response& response) {
+              response.set_content("the other server", "text/plain");
+          });
+      }),
+      origin([this](httplib::Server& server) {
+          server.Get("/here", [this](const httplib::Request&, httplib::Response& response) {
+              response.set_redirect(target.url("/there"));
+          });
+      }) {}
+
 }  // namespace test_support

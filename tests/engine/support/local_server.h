@@ -127,4 +127,12 @@ class UnansweredPort {
     std::array<int, 2> fillers_{-1, -1};
 };
 
+// Two servers: the origin's /here redirects to the target's /there, which answers
+// "the other server".
+struct RedirectToAnotherServer {
+    RedirectToAnotherServer();
+    LocalHttpServer target;
+    LocalHttpServer origin;
+};
+
 }  // namespace test_support

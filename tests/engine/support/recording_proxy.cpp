@@ -26,6 +26,27 @@ bool passedOn(const std::string& name) {
     return true;
 }
 
+// RFC 4648's base64, for the credentials of a Basic sign-in.
+std::string base64(const std::string& bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        unsigned value = static_cast<unsigned char>(bytes[at]) << 16;
+        if (at + 1 < bytes.size()) {
+            value |= static_cast<unsigned char>(bytes[at + 1]) << 8;
+        }
+        if (at + 2 < bytes.size()) {
+            value |= static_cast<unsigned char>(bytes[at + 2]);
+        }
+        out += kDigits[(value >> 18) & 63];
+        out += kDigits[(value >> 12) & 63];
+        out += at + 1 < bytes.size() ? kDigits[(value >> 6) & 63] : '=';
+        out += at + 2 < bytes.size() ? kDigits[value & 63] : '=';
+    }
+    return out;
+}
+
 }  // namespace
 
 RecordingProxy::RecordingProxy(RequestLog* log)
@@ -41,6 +62,11 @@ void RecordingProxy::demandSignIn(std::vector<std::string> schemes) {
     demanded_ = std::move(schemes);
 }
 
+void RecordingProxy::demandBasicSignIn(const std::string& user, const std::string& password) {
+    const std::lock_guard lock(mutex_);
+    accepted_ = "Basic " + base64(user + ":" + password);
+}
+
 std::vector<std::string> RecordingProxy::signIns() const {
     const std::lock_guard lock(mutex_);
     return signIns_;
@@ -54,8 +80,12 @@ void RecordingProxy::answer(const httplib::Request& request, httplib::Response& 
     std::vector<std::string> demanded;
     {
         const std::lock_guard lock(mutex_);
-        signIns_.push_back(request.get_header_value("Proxy-Authorization"));
+        const std::string signIn = request.get_header_value("Proxy-Authorization");
+        signIns_.push_back(signIn);
         demanded = demanded_;
+        if (!accepted_.empty() && signIn != accepted_) {
+            demanded.push_back("Basic realm=\"office\"");
+        }
     }
     if (!demanded.empty()) {
         response.status = 407;

@@ -23,6 +23,9 @@ class RecordingProxy {
     // From now on every request is answered with 407 and one Proxy-Authenticate header for
     // each of `schemes` ("Basic realm=...", "NTLM", "Negotiate").
     void demandSignIn(std::vector<std::string> schemes);
+    // From now on a request is forwarded only when it carries Basic credentials of `user` and
+    // `password`; any other is answered with 407 and "Basic realm=...".
+    void demandBasicSignIn(const std::string& user, const std::string& password);
 
     // What the proxy was asked for, in order, and the Proxy-Authorization each request carried
     // ("" when none).
@@ -39,6 +42,7 @@ class RecordingProxy {
     RequestLog record_;
     mutable std::mutex mutex_;
     std::vector<std::string> demanded_;
+    std::string accepted_;  // the Proxy-Authorization that passes; "" when any does
     std::vector<std::string> signIns_;
     LocalHttpServer server_;  // last: it stops before what it uses goes
 };

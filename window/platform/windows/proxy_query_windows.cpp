@@ -18,11 +18,13 @@ std::vector<engine::ProxyChoice> systemProxyQuery(const std::string& url) {
                 break;
             case QNetworkProxy::HttpProxy:
             case QNetworkProxy::HttpCachingProxy:
-                choices.push_back({"http", proxy.hostName().toStdString(), proxy.port()});
+                choices.push_back({"http", proxy.hostName().toStdString(), proxy.port(),
+                                   proxy.user().toStdString(), proxy.password().toStdString()});
                 break;
             case QNetworkProxy::Socks5Proxy:
                 // The proxy resolves the host's name, as the system's own requests let it.
-                choices.push_back({"socks5h", proxy.hostName().toStdString(), proxy.port()});
+                choices.push_back({"socks5h", proxy.hostName().toStdString(), proxy.port(),
+                                   proxy.user().toStdString(), proxy.password().toStdString()});
                 break;
             case QNetworkProxy::FtpCachingProxy:
                 break;  // for ftp only

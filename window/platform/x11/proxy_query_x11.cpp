@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,31 @@ pxProxyFactory* newFactory(const Libproxy& libproxy) {
     return factory;
 }
 
+// A part of an address as it is meant: libproxy hands a sign-in on percent-encoded ("%40" for
+// "@"), as KDE's settings hold it.
+std::string percentDecoded(std::string_view text) {
+    const auto hexValue = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string decoded;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '%' && at + 2 < text.size() && hexValue(text[at + 1]) >= 0 &&
+            hexValue(text[at + 2]) >= 0) {
+            decoded += static_cast<char>(hexValue(text[at + 1]) * 16 + hexValue(text[at + 2]));
+            at += 2;
+        } else {
+            decoded += text[at];
+        }
+    }
+    return decoded;
+}
+
 // One of libproxy's answers; false for one libcurl cannot use.
 bool choiceOf(std::string_view answer, engine::ProxyChoice& choice) {
     const std::size_t separator = answer.find("://");
@@ -72,6 +98,12 @@ bool choiceOf(std::string_view answer, engine::ProxyChoice& choice) {
     else
         return false;
     std::string_view hostPort = answer.substr(separator + 3);
+    // A sign-in the system keeps for the proxy stands before its host: "user:password@host:port".
+    std::string_view signIn;
+    if (const std::size_t at = hostPort.rfind('@'); at != std::string_view::npos) {
+        signIn = hostPort.substr(0, at);
+        hostPort.remove_prefix(at + 1);
+    }
     hostPort = hostPort.substr(0, hostPort.find('/'));
     const std::size_t colon = hostPort.rfind(':');
     const bool hasPort = colon != std::string_view::npos && hostPort.find(']', colon) == std::string_view::npos;
@@ -81,7 +113,10 @@ bool choiceOf(std::string_view answer, engine::ProxyChoice& choice) {
     const int port = hasPort ? std::atoi(std::string(hostPort.substr(colon + 1)).c_str()) : defaultPort;
     if (host.empty() || port <= 0)
         return false;
-    choice = engine::ProxyChoice{scheme, std::string(host), port};
+    const std::size_t userEnd = std::min(signIn.find(':'), signIn.size());
+    choice = engine::ProxyChoice{scheme, std::string(host), port,
+                                 percentDecoded(signIn.substr(0, userEnd)),
+                                 percentDecoded(signIn.substr(std::min(userEnd + 1, signIn.size())))};
     return true;
 }
 
