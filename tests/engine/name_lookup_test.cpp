@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -83,14 +84,22 @@ const LookUpCase kLookUpCases[] = {
     {"stopped_while_it_hangs", false, true, FailureKind::FetchFailed, "stopped"},
 };
 
+// What was missing, in the one line by which CTest tells a skip from a failure.
+std::string cannotSetUp(const std::string& what) {
+    std::printf("Cannot set up: %s\n", what.c_str());
+    std::fflush(stdout);
+    return what;
+}
+
 class HungResolver : public testing::TestWithParam<LookUpCase> {};
 
 TEST_P(HungResolver, CostsTheFetchNoMoreThanItsLimit) {
     const LookUpCase& c = GetParam();
     SilentDnsServer dns;
     if (!dns.listening()) {
-        GTEST_SKIP() << "port 53 on 127.0.0.1 cannot be taken: the test runs only in a network "
-                        "namespace of its own, under private_resolver";
+        GTEST_SKIP() << cannotSetUp(
+            "port 53 on 127.0.0.1 cannot be taken: the test runs only in a network namespace of "
+            "its own, under private_resolver");
     }
     std::vector<std::unique_ptr<test_support::ScopedVariable>> cleared;
     for (const char* name :
@@ -120,8 +129,8 @@ TEST_P(HungResolver, CostsTheFetchNoMoreThanItsLimit) {
     }
     const auto took = std::chrono::steady_clock::now() - started;
     if (dns.queries() == 0) {
-        GTEST_SKIP() << "the system's resolver never asked 127.0.0.1 (hosts without dns in "
-                        "nsswitch.conf?)";
+        GTEST_SKIP() << cannotSetUp(
+            "the system's resolver never asked 127.0.0.1 (hosts without dns in nsswitch.conf?)");
     }
     ASSERT_TRUE(failure) << "a name no server answers for gave a page";
     EXPECT_EQ(failure->kind(), c.kind) << failure->what();

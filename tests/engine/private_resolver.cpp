@@ -24,8 +24,9 @@ namespace {
 constexpr int kSkipped = 77;
 
 [[noreturn]] void skip(const std::string& what) {
-    std::fprintf(stderr, "private_resolver: %s: %s; the test is skipped\n", what.c_str(),
-                 std::strerror(errno));
+    // The one line by which CTest tells a skip from a failure.
+    std::printf("Cannot set up: %s (%s)\n", what.c_str(), std::strerror(errno));
+    std::fflush(stdout);
     std::exit(kSkipped);
 }
 
