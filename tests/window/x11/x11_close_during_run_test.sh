@@ -26,6 +26,25 @@ start_program_on_desktop_script() {
     unset GSETTINGS_BACKEND XDG_CURRENT_DESKTOP DESKTOP_SESSION
 }
 
+# On a fresh X server a window manager's first key binding sometimes misses its first press
+# (openbox, a few times in a hundred on a loaded machine: the window keeps the focus and a second
+# Alt+F4 closes it). The key path is warmed up first, untimed, on a program that runs no query;
+# the timed closes below each get one press.
+start_stand_in answer
+start_program
+click_text1
+for _ in $(seq 10); do
+    xdotool key alt+F4
+    for _ in $(seq 25); do
+        kill -0 "$pid" 2>/dev/null || break 2
+        sleep 0.02
+    done
+done
+kill -0 "$pid" 2>/dev/null && fail "warm-up: Alt+F4 did not close the idle program"
+wait "$pid" || true
+pid=
+stop_stand_in
+
 for stall in silent slow-first-row silent-proxy-script; do
     for closing in close-mark alt-f4; do
         case "$stall" in
