@@ -35,9 +35,11 @@ function(_site_presence_delay_import_library nm dlltool import_library dll outpu
     set(definitions "${folder}/${stem}.def")
     list(JOIN functions "\n" lines)
     file(WRITE "${definitions}" "LIBRARY ${dll}\nEXPORTS\n${lines}\n")
-    # dlltool writes its objects into the working folder before it packs them.
-    execute_process(COMMAND "${dlltool}" --input-def "${definitions}" --dllname "${dll}"
-                            --output-delaylib "${output}" --temp-prefix "${stem}"
+    # dlltool writes its objects into the working folder before it packs them, and names the
+    # library's own symbols after the output's path as given: the file name alone, so that
+    # nothing of the build folder goes into them.
+    execute_process(COMMAND "${dlltool}" --input-def "${stem}.def" --dllname "${dll}"
+                            --output-delaylib "${stem}.a" --temp-prefix "${stem}"
                     WORKING_DIRECTORY "${folder}" RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT EXISTS "${output}")
         message(FATAL_ERROR "${dlltool} made no delay-import library for ${dll}")
