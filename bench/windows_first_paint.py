@@ -9,7 +9,7 @@ A run lasts from starting the process to the moment its window (X class CLASS, a
 after the program file) is mapped, 499 x 242, and shows every pixel of PIXELS
 ("x,y,RRGGBB;x,y,RRGGBB..." in window coordinates); the program is then ended. Prints one line
 per program: its name, the median and the lowest time in milliseconds, then the ratio of each
-program's median to the last program's.
+program's median to the last program's median, and of its lowest to the last program's lowest.
 """
 import ctypes
 import ctypes.util
@@ -157,11 +157,13 @@ def main():
         for i in range(len(programs)):
             program, wanted, pixels, times = programs[(run + i) % len(programs)]
             times.append(run_once(display, root, program, wanted, pixels))
-    last = statistics.median(programs[-1][3])
+    last_median = statistics.median(programs[-1][3])
+    last_lowest = min(programs[-1][3])
     for program, _, _, times in programs:
-        median = statistics.median(times)
-        print(f"{os.path.basename(program)}: median {median:.0f} ms, lowest {min(times):.0f} ms, "
-              f"{median / last:.2f}x the last ({len(times)} runs)")
+        median, lowest = statistics.median(times), min(times)
+        print(f"{os.path.basename(program)}: median {median:.0f} ms, lowest {lowest:.0f} ms; "
+              f"{median / last_median:.2f}x the last's median, {lowest / last_lowest:.2f}x its "
+              f"lowest ({len(times)} runs)")
 
 
 if __name__ == "__main__":

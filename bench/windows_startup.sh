@@ -4,7 +4,8 @@
 # Windows the same way (static, Release, stripped, the same toolchain) and measured as on Debian:
 # from starting the process to the first paint of its window seen on the X server, here a
 # private Xvfb under openbox with a fresh Wine prefix whose wineserver and desktop already run.
-# Medians of RUNS runs each (default 21), the programs taking turns.
+# Medians and lowest times of RUNS runs each (default 21), the programs taking turns, each beside
+# the text window's (the last).
 #   bench/windows_startup.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

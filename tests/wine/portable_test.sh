@@ -37,17 +37,24 @@ done)
 check "it imports Windows' own DLLs only ($(echo "$imports" | wc -w) of them)" test -z "$foreign"
 [ -n "$foreign" ] && echo "     not Windows' own: $foreign"
 
-# Started from folder $1 (a Unix path inside drive C or outside it): the window appears, and a
-# click on "X" ends the program with status 0.
+# Started from folder $1 (a Unix path inside drive C or outside it): the window appears, without
+# the DLLs that only a query needs, and a click on "X" ends the program with status 0.
 run_from() {
-    local folder=$1 where=$2 pid wid status
+    local folder=$1 where=$2 pid wid status early loaded=$WINE_SESSION_WORK/loaded-dlls.txt
     mkdir -p "$folder"
     cp "$exe" "$folder/site-presence.exe"
-    (cd "$folder" && exec wine site-presence.exe) >/dev/null 2>&1 &
+    # Wine's loader names each DLL as it maps it.
+    (cd "$folder" && WINEDEBUG=+loaddll exec wine site-presence.exe) >/dev/null 2>"$loaded" &
     pid=$!
     wid=$(wait_for_program_window site-presence.exe)
     check "started from $where, its window appears" test -n "$wid"
     if [ -n "$wid" ]; then
+        # WinHTTP (the proxy query) and Secur32 wait for the first query: Secur32 brings
+        # Windows' Kerberos and NTLM packages as it starts.
+        early=$(grep -ioE 'Loaded L"[^"]*\\(winhttp|secur32)\.dll"' "$loaded")
+        check "started from $where, the window stands without WinHTTP or Secur32 loaded" \
+            test -z "$early"
+        [ -n "$early" ] && echo "     loaded: $(echo "$early" | tr '\n' ' ')"
         check "started from $where, the window measures 499 x 242" \
             test "$(window_geometry "$wid" | cut -d' ' -f3-)" = "499 242"
         sleep 0.5

@@ -15,3 +15,7 @@ site_presence_add_windows_resources(site-presence)
 # (proxy_query_windows.cpp); no other part of Qt Network is used.
 find_package(Qt6 REQUIRED COMPONENTS Network)
 target_link_libraries(window_lib PRIVATE Qt6::Network)
+# WinHTTP, and Secur32 for Qt's sign-in at proxies, are loaded at the first query, not with every
+# start: Secur32 brings Windows' Kerberos and NTLM packages as it starts.
+include(${PROJECT_SOURCE_DIR}/cmake/DelayLoadedImports.cmake)
+site_presence_delay_load_imports(Qt6::Network winhttp secur32)
