@@ -86,10 +86,12 @@ ProxyRoute variableRoute(const std::string& name, const std::string& value) {
 }
 
 // A host as the system's look-up names it: a name or an address, nothing of a URL's other parts.
+// A host name never holds "%": one that does holds an escaped part of something else, as a
+// sign-in's password split at the wrong "@".
 bool isHost(const std::string& host) {
     return !host.empty() && std::none_of(host.begin(), host.end(), [](char c) {
         return static_cast<unsigned char>(c) <= 0x20 ||
-               std::string_view("@/\\?#").find(c) != std::string_view::npos;
+               std::string_view("@/\\?#%").find(c) != std::string_view::npos;
     });
 }
 

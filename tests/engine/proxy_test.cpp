@@ -447,6 +447,17 @@ TEST_P(ProxyCredentials, AreNeverInTheReason) {
         expectNoPassword(outcome.detail);
         EXPECT_TRUE(proxy.targets().empty());
     }
+    {
+        // libproxy 0.5 joins a sign-in to the host unencoded, then re-encodes what it takes for
+        // the host: a password's "@" leaves the password's tail there behind "%40".
+        RecordingProxy proxy;
+        const Outcome outcome =
+            fetch(answering({{"http", "S3cret%40127.0.0.1", proxy.choice().port, c.user, "p"}}),
+                  "http://127.0.0.1:1/page");
+        EXPECT_EQ(outcome.kind, FailureKind::ProxyLookupFailed) << outcome.detail;
+        EXPECT_EQ(outcome.detail.find("S3cret"), std::string::npos) << outcome.detail;
+        EXPECT_TRUE(proxy.targets().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Passwords, ProxyCredentials, testing::ValuesIn(kCredentialCases),

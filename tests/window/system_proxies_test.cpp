@@ -316,27 +316,45 @@ class SystemProxiesTest : public QObject {
         test_support::FakeSearchEngines engines;
         engines.setTag("example.com", "7");
         const std::string url = rowUrls(engines.settings()).front();
+        // libproxy 0.4 (Debian 12) hands the sign-in on percent-encoded, so every password comes
+        // whole. 0.5 (Debian 13) joins it to the host unencoded: a "/" there ends the address,
+        // which it then drops (the fetch goes direct); an "@" or a "%40" comes out of it split at
+        // the wrong place or decoded once too often. The password must then be in nothing shown.
+        const std::vector<engine::ProxyChoice> handedOn = systemProxiesFor(url);
+        const bool cameWhole = handedOn.size() == 1 && handedOn.front().user == "user" &&
+                               handedOn.front().password == password.toStdString();
+        QVERIFY2(cameWhole || password.contains('/') || password.contains('@') ||
+                     password.contains('%'),
+                 "a password libproxy keeps whole did not come whole");
         engine::FetchedPage page;
         try {
             page = fetchThroughSystemProxies(url, {});
         } catch (const engine::FetchError& error) {
-            QFAIL(error.what());
+            QVERIFY2(!cameWhole, error.what());
+            QVERIFY2(!QString::fromUtf8(error.what()).contains(QStringLiteral("S3cret")),
+                     error.what());
         }
-        QVERIFY(!page.text.empty());
-        // Asked without the sign-in first, then with it.
-        QCOMPARE(proxy.targets(), (std::vector{url, url}));
-        QCOMPARE(proxy.signIns().front(), std::string());
+        if (cameWhole) {
+            QVERIFY(!page.text.empty());
+            // Asked without the sign-in first, then with it.
+            QCOMPARE(proxy.targets(), (std::vector{url, url}));
+            QCOMPARE(proxy.signIns().front(), std::string());
+        }
 
         proxy.demandBasicSignIn("user", "another password");
         const std::vector<engine::LabelValue> values =
             runWithin(engines.settings(), std::chrono::seconds(5));
         QCOMPARE(values.size(), std::size_t(engine::kLabelCount));
         for (const engine::LabelValue& value : values) {
-            QVERIFY(value.text.empty());
-            QVERIFY(value.reason);
-            QCOMPARE(value.reason->kind, engine::FailureKind::ProxySignInFailed);
-            const QString shown = QString::fromStdU16String(engine::describe(*value.reason));
-            QVERIFY2(!shown.contains(QStringLiteral("S3cret")), qPrintable(shown));
+            if (cameWhole) {
+                QVERIFY(value.text.empty());
+                QVERIFY(value.reason);
+                QCOMPARE(value.reason->kind, engine::FailureKind::ProxySignInFailed);
+            }
+            if (value.reason) {
+                const QString shown = QString::fromStdU16String(engine::describe(*value.reason));
+                QVERIFY2(!shown.contains(QStringLiteral("S3cret")), qPrintable(shown));
+            }
         }
     }
 
