@@ -9,7 +9,8 @@
 #     (scripts/lintian-changes.sh); autopkgtest runs debian/tests on the installed .deb; a second
 #     build, as another user in another folder, a year later by the clock (faketime), in another
 #     time zone, locale, umask, host name and parallelism, without the tests, gives the same bytes;
-#     then, with zlib, brotli and ca-certificates set back to the oldest versions the archive
+#     then, on Debian 12, where the Windows program is built, with zlib, brotli and
+#     ca-certificates set back to the oldest versions the archive
 #     offers, the Windows build's set-up chooses the archive's newest sources and brings those
 #     packages up to them, and stops when one is held back (tests/windows_sources_behind_test.sh)
 #   the README's two commands, as a new user runs them: `./test.sh` to its end, then `./run.sh`
@@ -362,8 +363,12 @@ unshare="unshare --uts" timed "the second build, with all that differs" "
         fi
     done
     exit \$status"
-timed "the Windows build's set-up on a machine behind the archive" \
-    'tests/windows_sources_behind_test.sh --throwaway-root'
+# The Windows program is built on Debian 12 only (its libraries' recipe follows that release's
+# packages), so its set-up is tried in that release's root alone.
+if [ "$release" = bookworm ]; then
+    timed "the Windows build's set-up on a machine behind the archive" \
+        'tests/windows_sources_behind_test.sh --throwaway-root'
+fi
 remove_root
 
 # The README's two commands, in a root of their own.
