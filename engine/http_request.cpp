@@ -446,10 +446,15 @@ std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t
     auto& request = *static_cast<HttpRequest*>(self);
     const std::size_t length = size * count;
     try {
-        if (!request.watchResponse(std::string_view(data, length))) {
+        std::string_view line(data, length);
+        request.headerBytes_ += line.size();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.remove_suffix(1);
+        }
+        if (!request.watchResponse(line)) {
             return 0;
         }
-        request.watchSignIn(std::string_view(data, length));
+        request.watchSignIn(line);
     } catch (...) {
         request.headerFailure_ = std::current_exception();
         return 0;  // libcurl stops the transfer; send reports it
@@ -458,10 +463,6 @@ std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t
 }
 
 bool HttpRequest::watchResponse(std::string_view line) {
-    headerBytes_ += line.size();
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.remove_suffix(1);
-    }
     if (startsWithNoCase(line, "HTTP/")) {
         // A status line: "HTTP/1.1 302 Found", the first of a response's head.
         const std::size_t code = line.find(' ');
@@ -489,16 +490,12 @@ bool HttpRequest::watchResponse(std::string_view line) {
 }
 
 void HttpRequest::watchSignIn(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.remove_suffix(1);
-    }
-    const auto startsWith = [&](std::string_view prefix) { return startsWithNoCase(line, prefix); };
-    if (startsWith("HTTP/")) {
-        // A status line: "HTTP/1.1 407 Proxy Authentication Required".
-        const std::size_t code = line.find(' ');
-        signInDemanded_ = code != std::string_view::npos && line.substr(code + 1, 3) == "407";
+    if (startsWithNoCase(line, "HTTP/")) {
+        // A status line: "HTTP/1.1 407 Proxy Authentication Required", whose code watchResponse
+        // has just read.
+        signInDemanded_ = arrivingStatus_ == 407;
         signInChallenged_ = false;
-    } else if (signInDemanded_ && startsWith("Proxy-Authenticate:")) {
+    } else if (signInDemanded_ && startsWithNoCase(line, "Proxy-Authenticate:")) {
         // "NTLM <token>" or "Negotiate <token>" continues a handshake under way.
         std::string_view value = line.substr(std::string_view("Proxy-Authenticate:").size());
         value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));

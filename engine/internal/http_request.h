@@ -74,12 +74,14 @@ class HttpRequest {
                                      void* self) noexcept;
     static int countRequestSent(void* self, char* remoteAddress, char* localAddress,
                                 int remotePort, int localPort) noexcept;
-    // A proxy's 407: the second one that brings no challenge to continue with (the answer was
-    // refused) ends the exchange, rather than being answered again.
-    void watchSignIn(std::string_view line);
+    // Each takes a header line without its line end, whose bytes receiveHeader has counted.
     // The response arriving: its status, its Location, and the size of its headers; false once
     // they are past their bound.
     bool watchResponse(std::string_view line);
+    // A proxy's 407 (the status watchResponse has read from the same line): the second one that
+    // brings no challenge to continue with (the answer was refused) ends the exchange, rather
+    // than being answered again.
+    void watchSignIn(std::string_view line);
     // The response arriving is a redirection to follow, whose body is not the page.
     bool redirecting() const {
         return arrivingStatus_ >= 300 && arrivingStatus_ <= 399 && location_.has_value();
