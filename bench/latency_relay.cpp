@@ -1,8 +1,5 @@
 #include "bench/latency_relay.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,8 +7,9 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "tests/engine/support/socket_calls.h"
 
 namespace bench {
 
@@ -20,19 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStopCheckMs = 20;  // how often a waiting thread looks whether the relay stops
-
-sockaddr_in loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    return address;
-}
-
-void noDelay(int socket) {
-    const int on = 1;
-    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
 
 // Both ends of one relayed connection; closed when both directions are done.
 struct Connection {
@@ -105,16 +90,7 @@ void pump(int from, int to, Clock::duration oneWay, Clock::time_point holdUntil,
 
 LatencyRelay::LatencyRelay(int serverPort, std::chrono::milliseconds roundTrip)
     : serverPort_(serverPort), roundTrip_(roundTrip) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 ||
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 64) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("latency relay: no listening socket on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
+    listener_ = test_support::sockets::bindOnLoopback(port_, true, 64);
     acceptor_ = std::jthread([this] { acceptLoop(); });
 }
 
@@ -125,7 +101,7 @@ LatencyRelay::~LatencyRelay() {
         const std::lock_guard lock(pumpsMutex_);
         pumps_.clear();  // joins them
     }
-    close(listener_);
+    test_support::sockets::closeSocket(listener_);
 }
 
 std::string LatencyRelay::host() const {
@@ -135,11 +111,10 @@ std::string LatencyRelay::host() const {
 void LatencyRelay::acceptLoop() {
     const auto oneWay = std::chrono::duration_cast<Clock::duration>(roundTrip_) / 2;
     while (!stopping_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (poll(&waiting, 1, kStopCheckMs) <= 0) {
+        if (!test_support::sockets::waitReadable(listener_, kStopCheckMs)) {
             continue;
         }
-        const int client = accept(listener_, nullptr, nullptr);
+        const int client = test_support::sockets::acceptConnection(listener_);
         if (client < 0) {
             continue;
         }
@@ -147,15 +122,11 @@ void LatencyRelay::acceptLoop() {
         ++connections_;
         auto connection = std::make_shared<Connection>();
         connection->client = client;
-        connection->server = socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in server = loopback(serverPort_);
-        if (connection->server < 0 ||
-            connect(connection->server, reinterpret_cast<const sockaddr*>(&server),
-                    sizeof server) != 0) {
+        connection->server = test_support::sockets::connectToLoopback(serverPort_);
+        if (connection->server < 0) {
             continue;  // the client sees its connection closed
         }
-        noDelay(client);
-        noDelay(connection->server);
+        test_support::sockets::sendWithoutDelay(client);
         const auto direction = [this, connection](int from, int to, Clock::duration oneWay,
                                                   Clock::time_point holdUntil) {
             // The sockets close as the second direction lets go of the connection.

@@ -15,6 +15,10 @@ namespace test_support::sockets {
 int bindOnLoopback(int& port, bool listening, int backlog = 16);
 // A socket that has begun connecting to 127.0.0.1:`port` without waiting for the handshake, or -1.
 int startConnecting(int port);
+// A socket connected to 127.0.0.1:`port`, sending without Nagle's delay, or -1 when refused.
+int connectToLoopback(int port);
+// Makes `socket` send what it is given at once, without Nagle's delay.
+void sendWithoutDelay(int socket);
 void closeSocket(int socket);
 // True once `socket` can be read (or accepted from) within `timeoutMs`.
 bool waitReadable(int socket, int timeoutMs);

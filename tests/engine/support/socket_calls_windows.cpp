@@ -77,6 +77,31 @@ int startConnecting(int port) {
     return static_cast<int>(handle);
 }
 
+int connectToLoopback(int port) {
+    startWinsockOnce();
+    const SOCKET handle =
+        ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    if (handle == INVALID_SOCKET) {
+        return -1;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<u_short>(port));
+    if (::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::closesocket(handle);
+        return -1;
+    }
+    sendWithoutDelay(static_cast<int>(handle));
+    return static_cast<int>(handle);
+}
+
+void sendWithoutDelay(int socket) {
+    const BOOL on = TRUE;
+    ::setsockopt(handleOf(socket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on),
+                 sizeof on);
+}
+
 void closeSocket(int socket) {
     ::closesocket(handleOf(socket));
 }

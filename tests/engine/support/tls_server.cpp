@@ -1,8 +1,5 @@
 #include "tests/engine/support/tls_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -14,6 +11,8 @@
 #include <unistd.h>
 
 #include <stdexcept>
+
+#include "tests/engine/support/socket_calls.h"
 
 namespace test_support {
 
@@ -58,24 +57,6 @@ Certificate selfSigned(EVP_PKEY* key) {
     X509_set_pubkey(certificate.get(), key);
     require(X509_sign(certificate.get(), key, EVP_sha256()) > 0, "X509_sign");
     return certificate;
-}
-
-// A TCP connection to 127.0.0.1:`port`, without Nagle's delay; -1 when refused.
-int connectToLoopback(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        return -1;
-    }
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return fd;
 }
 
 }  // namespace
@@ -148,13 +129,12 @@ std::string TlsFront::certificatePem() const {
 }
 
 void TlsFront::carry(int client) {
-    const int on = 1;
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    sockets::sendWithoutDelay(client);
     Ssl ssl(SSL_new(context_->ssl.get()));
     if (!ssl || SSL_set_fd(ssl.get(), client) != 1 || SSL_accept(ssl.get()) != 1) {
         return;
     }
-    const int server = connectToLoopback(serverPort_);
+    const int server = sockets::connectToLoopback(serverPort_);
     if (server < 0) {
         return;
     }
