@@ -1,4 +1,4 @@
-// Page text from code page 936 bytes: the one-pass decoder getdata uses beside ICU's
+// Page text from code page 936 bytes: the one-pass decoder fetchPage uses beside ICU's
 // "windows-936-2000" decoding alone, on the same pages in one run; the same decoder on each
 // kernel set; and the page text in two fast steps, decoding then stripping, as the yardstick of
 // doing both in one pass.
@@ -114,7 +114,7 @@ void pages(benchmark::internal::Benchmark* b) {
 // Chinese in turn every few characters.
 BENCHMARK(Icu)->Apply(pages);
 
-// The page text as getdata makes it, on the kernel set the processor gets; the same on each
+// The page text as fetchPage makes it, on the kernel set the processor gets; the same on each
 // kernel set, as a processor that offers no better runs it; and in two fast steps.
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark("DecodeStripped", [](benchmark::State& state) {

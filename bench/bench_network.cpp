@@ -139,7 +139,7 @@ void runAcross(benchmark::State& state, bool redirectToHttps) {
     }
     const DelayedNetwork network(std::chrono::milliseconds(state.range(0)), redirectToHttps);
     int filled = 0;
-    const engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
         for (const engine::LabelValue& value : group) {
             filled += value.text.empty() ? 0 : 1;
         }

@@ -50,13 +50,11 @@ Network& network() {
 
 void run(const engine::FetchFunction& fetch) {
     int filled = 0;
-    engine::runQuery(
-        kDomain, network().engines.settings(),
-        [&](std::span<const engine::LabelValue> group) {
-            for (const engine::LabelValue& value : group)
-                filled += value.text.empty() ? 0 : 1;
-        },
-        fetch);
+    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
+        for (const engine::LabelValue& value : group)
+            filled += value.text.empty() ? 0 : 1;
+    });
+    engine::runQuery(kDomain, network().engines.settings(), sink, fetch);
     if (filled != engine::kLabelCount)
         throw std::runtime_error("a run through the proxy left values empty");
 }

@@ -99,7 +99,7 @@ const PreparedEngines& prepared(std::size_t fillerBytes) {
 void QueryRun(benchmark::State& state) {
     const PreparedEngines& engines = prepared(static_cast<std::size_t>(state.range(0)));
     std::size_t shown = 0;
-    const engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
         for (const engine::LabelValue& value : group) {
             shown += value.text.size();
         }
@@ -124,7 +124,7 @@ void BareCurlGets(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
 }
 
-// The same twelve GETs through the request layer alone, and through getdata (layer, decoding,
+// The same twelve GETs through the request layer alone, and through fetchPage (layer, decoding,
 // stripping), to show where the run's cost beyond the bare GETs lies.
 void LayerGets(benchmark::State& state) {
     const PreparedEngines& engines = prepared(static_cast<std::size_t>(state.range(0)));
@@ -145,7 +145,7 @@ void GetdataCalls(benchmark::State& state) {
     std::size_t characters = 0;
     for (auto _ : state) {
         for (const std::string& url : engines.urls()) {
-            characters += engine::getdata(url).size();
+            characters += engine::fetchPage(url).text.size();
         }
     }
     benchmark::DoNotOptimize(characters);

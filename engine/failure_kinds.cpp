@@ -8,8 +8,9 @@ namespace engine {
 
 namespace {
 
+template <typename Kind>
 struct KindText {
-    FailureKind kind;
+    Kind kind;
     std::u16string_view text;
 };
 
@@ -31,32 +32,35 @@ constexpr bool keyedInEnumOrder(const std::array<Entry, N>& table, Key Entry::*k
 }
 
 // clang-format off
-constexpr std::array<KindText, 25> kFailureTexts{{
-    {FailureKind::HostNotFound,          u"找不到服务器（域名无法解析）"},
-    {FailureKind::ConnectionRefused,     u"服务器拒绝连接"},
-    {FailureKind::ConnectionBroken,      u"连接中断，页面没有完整收到"},
-    {FailureKind::ConnectTimeout,        u"连接超时，服务器没有应答"},
-    {FailureKind::ExchangeTimeout,       u"页面接收超时"},
-    {FailureKind::PageTooLarge,          u"页面过大，已停止接收"},
-    {FailureKind::RedirectNotAllowed,    u"页面跳转到不允许的地址"},
-    {FailureKind::RedirectLoop,          u"页面跳转次数过多（循环跳转）"},
-    {FailureKind::CertificateNotTrusted, u"服务器证书不受信任"},
-    {FailureKind::ProxyUnreachable,      u"无法连接代理服务器"},
-    {FailureKind::ProxyRefused,          u"代理服务器拒绝或中断了请求"},
-    {FailureKind::ProxySignInFailed,     u"代理服务器要求登录，无法自动登录"},
-    {FailureKind::ProxyLookupFailed,     u"代理自动配置脚本无法获取或运行"},
-    {FailureKind::ProxySettingInvalid,   u"代理服务器设置无法识别"},
-    {FailureKind::HeadersTooLarge,       u"服务器应答的头部过大，已停止接收"},
-    {FailureKind::FetchFailed,           u"页面获取失败"},
-    {FailureKind::EmptyPage,             u"返回的页面是空的"},
-    {FailureKind::NoStartMarker,         u"页面中没有结果的起始标记"},
-    {FailureKind::NoEndMarker,           u"页面中有起始标记，其后没有结束标记"},
-    {FailureKind::NothingBetweenMarkers, u"页面中两个标记之间没有内容"},
-    {FailureKind::CountUnreadable,       u"页面中的结果数无法读取"},
-    {FailureKind::VerificationAsked,     u"要求先通过人机验证，没有给出结果"},
-    {FailureKind::ServiceMoved,          u"该服务已转到其他网站"},
-    {FailureKind::NothingFound,          u"回答没有找到相关网页"},
-    {FailureKind::NoPageRank,            u"查询结果为该域名不存在或没有PR值，显示为0"},
+constexpr std::array<KindText<FetchFailure>, kFetchFailureCount> kFetchFailureTexts{{
+    {FetchFailure::HostNotFound,          u"找不到服务器（域名无法解析）"},
+    {FetchFailure::ConnectionRefused,     u"服务器拒绝连接"},
+    {FetchFailure::ConnectionBroken,      u"连接中断，页面没有完整收到"},
+    {FetchFailure::ConnectTimeout,        u"连接超时，服务器没有应答"},
+    {FetchFailure::ExchangeTimeout,       u"页面接收超时"},
+    {FetchFailure::PageTooLarge,          u"页面过大，已停止接收"},
+    {FetchFailure::RedirectNotAllowed,    u"页面跳转到不允许的地址"},
+    {FetchFailure::RedirectLoop,          u"页面跳转次数过多（循环跳转）"},
+    {FetchFailure::CertificateNotTrusted, u"服务器证书不受信任"},
+    {FetchFailure::ProxyUnreachable,      u"无法连接代理服务器"},
+    {FetchFailure::ProxyRefused,          u"代理服务器拒绝或中断了请求"},
+    {FetchFailure::ProxySignInFailed,     u"代理服务器要求登录，无法自动登录"},
+    {FetchFailure::ProxyLookupFailed,     u"代理自动配置脚本无法获取或运行"},
+    {FetchFailure::ProxySettingInvalid,   u"代理服务器设置无法识别"},
+    {FetchFailure::HeadersTooLarge,       u"服务器应答的头部过大，已停止接收"},
+    {FetchFailure::FetchFailed,           u"页面获取失败"},
+}};
+
+constexpr std::array<KindText<PageFailure>, kPageFailureCount> kPageFailureTexts{{
+    {PageFailure::EmptyPage,             u"返回的页面是空的"},
+    {PageFailure::NoStartMarker,         u"页面中没有结果的起始标记"},
+    {PageFailure::NoEndMarker,           u"页面中有起始标记，其后没有结束标记"},
+    {PageFailure::NothingBetweenMarkers, u"页面中两个标记之间没有内容"},
+    {PageFailure::CountUnreadable,       u"页面中的结果数无法读取"},
+    {PageFailure::VerificationAsked,     u"要求先通过人机验证，没有给出结果"},
+    {PageFailure::ServiceMoved,          u"该服务已转到其他网站"},
+    {PageFailure::NothingFound,          u"回答没有找到相关网页"},
+    {PageFailure::NoPageRank,            u"查询结果为该域名不存在或没有PR值，显示为0"},
 }};
 
 constexpr std::array<RoleName, 7> kRoleNames{{
@@ -73,15 +77,10 @@ constexpr std::array<RoleName, 7> kRoleNames{{
 static_assert(kRoleNames.size() == kRoleHosts.size(), "one name for each role");
 static_assert(keyedInEnumOrder(kRoleNames, &RoleName::role), "kRoleNames is in enum order");
 
-constexpr bool everyKindInItsPlace() {
-    for (std::size_t i = 0; i < kFailureTexts.size(); ++i) {
-        if (static_cast<std::size_t>(kFailureTexts[i].kind) != i) {
-            return false;
-        }
-    }
-    return static_cast<std::size_t>(FailureKind::NoPageRank) + 1 == kFailureTexts.size();
-}
-static_assert(everyKindInItsPlace(), "kFailureTexts lists every kind once, in enum order");
+static_assert(keyedInEnumOrder(kFetchFailureTexts, &KindText<FetchFailure>::kind),
+              "kFetchFailureTexts lists every kind once, in enum order");
+static_assert(keyedInEnumOrder(kPageFailureTexts, &KindText<PageFailure>::kind),
+              "kPageFailureTexts lists every kind once, in enum order");
 
 // The detail is the transfer library's ASCII words and a host name that goes out as ASCII; any
 // other byte is shown as U+FFFD rather than guessed at.
@@ -98,7 +97,10 @@ std::u16string widenAscii(std::string_view text) {
 }  // namespace
 
 std::u16string_view failureText(FailureKind kind) {
-    return kFailureTexts.at(static_cast<std::size_t>(kind)).text;
+    if (const FetchFailure* fetch = kind.fetch()) {
+        return kFetchFailureTexts.at(static_cast<std::size_t>(*fetch)).text;
+    }
+    return kPageFailureTexts.at(static_cast<std::size_t>(*kind.page())).text;
 }
 
 std::u16string_view roleName(Role role) {

@@ -1,34 +1,20 @@
 // Why a result label is left empty, or why the PageRank shows "0": the kinds of failure a query
-// run meets on its way from a row's URL to its value, each with the short Chinese text that tells
-// the user what happened, and the names of the engines the texts name.
+// run meets on its way from a row's URL to its value (the fetch's, as the request layer tells
+// them, and the page's), each with the short Chinese text that tells the user what happened, and
+// the names of the engines the texts name.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <variant>
 
+#include "engine/fetch.h"
 #include "engine/query_table.h"
 
 namespace engine {
 
-enum class FailureKind {
-    // The fetch: no page came.
-    HostNotFound,           // the host's name could not be resolved
-    ConnectionRefused,      // nothing listens there
-    ConnectionBroken,       // the connection or the answer broke off
-    ConnectTimeout,         // no connection within its limit
-    ExchangeTimeout,        // the whole exchange took longer than its limit
-    PageTooLarge,           // the body grew past its limit
-    RedirectNotAllowed,     // a redirect to a scheme other than http or https
-    RedirectLoop,           // too many redirects, or a redirect back to itself
-    CertificateNotTrusted,  // the server's certificate failed verification
-    ProxyUnreachable,       // no proxy the system names for the URL could be reached
-    ProxyRefused,           // the proxy refused the request or broke it off
-    ProxySignInFailed,      // the proxy wants a sign-in that the user's own could not give
-    ProxyLookupFailed,      // the proxy look-up (its configuration script) failed or took too long
-    ProxySettingInvalid,    // a proxy variable's value is no proxy address
-    HeadersTooLarge,        // the response's headers grew past their bound
-    FetchFailed,            // any other failure of the fetch
-    // The page came, but gave no value.
+// The page came, but gave no value, or a value that needs saying why.
+enum class PageFailure {
     EmptyPage,              // its body was empty
     NoStartMarker,          // it did not hold the row's start marker
     NoEndMarker,            // it held the start marker without the end marker after it
@@ -41,6 +27,24 @@ enum class FailureKind {
     // A value that is there, but needs saying why.
     NoPageRank,  // the PageRank lookup said it has no value, so "0" is shown
 };
+inline constexpr int kPageFailureCount = static_cast<int>(PageFailure::NoPageRank) + 1;
+
+// What went wrong for one result: no page came (the fetch's failure), or the page gave no value.
+class FailureKind {
+  public:
+    constexpr FailureKind(FetchFailure fetch) : which_(fetch) {}
+    constexpr FailureKind(PageFailure page) : which_(page) {}
+
+    // The fetch's failure; none when a page came.
+    constexpr const FetchFailure* fetch() const { return std::get_if<FetchFailure>(&which_); }
+    // The page's failure; none when no page came.
+    constexpr const PageFailure* page() const { return std::get_if<PageFailure>(&which_); }
+
+    bool operator==(const FailureKind&) const = default;
+
+  private:
+    std::variant<FetchFailure, PageFailure> which_;
+};
 
 // What happened, in short Chinese, without the engine's name or any detail.
 std::u16string_view failureText(FailureKind kind);
@@ -50,7 +54,7 @@ std::u16string_view roleName(Role role);
 
 // Why one result is as it is: the kind, where it happened, and the technical detail.
 struct FailureReason {
-    FailureKind kind = FailureKind::FetchFailed;
+    FailureKind kind = FetchFailure::FetchFailed;
     Role role = Role::Baidu;  // whose page it was
     std::string host;         // the host the row's URL names
     int httpStatus = 0;       // the status of the page that came; 0 when none came

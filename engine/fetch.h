@@ -1,4 +1,6 @@
-// Fetching a page: one synchronous GET whose body becomes page text. Plain C++20; no Qt.
+// Fetching a page: one synchronous GET whose body becomes page text. The request layer: it knows
+// how a fetch fails, not what a failure means to the query or how the user reads it. Plain C++20;
+// no Qt.
 #pragma once
 
 #include <chrono>
@@ -10,24 +12,44 @@
 #include <utility>
 #include <vector>
 
-#include "engine/failure_kinds.h"
 #include "engine/proxy.h"
 
 namespace engine {
 
+// How a fetch failed to yield a whole response body.
+enum class FetchFailure {
+    HostNotFound,           // the host's name could not be resolved
+    ConnectionRefused,      // nothing listens there
+    ConnectionBroken,       // the connection or the answer broke off
+    ConnectTimeout,         // no connection within its limit
+    ExchangeTimeout,        // the whole exchange took longer than its limit
+    PageTooLarge,           // the body grew past its limit
+    RedirectNotAllowed,     // a redirect to a scheme other than http or https
+    RedirectLoop,           // too many redirects, or a redirect back to itself
+    CertificateNotTrusted,  // the server's certificate failed verification
+    ProxyUnreachable,       // no proxy the system names for the URL could be reached
+    ProxyRefused,           // the proxy refused the request or broke it off
+    ProxySignInFailed,      // the proxy wants a sign-in that the user's own could not give
+    ProxyLookupFailed,      // the proxy look-up (its configuration script) failed or took too long
+    ProxySettingInvalid,    // a proxy variable's value is no proxy address
+    HeadersTooLarge,        // the response's headers grew past their bound
+    FetchFailed,            // any other failure of the fetch
+};
+inline constexpr int kFetchFailureCount = static_cast<int>(FetchFailure::FetchFailed) + 1;
+
 // A fetch that did not yield a whole response body; what() holds the transfer library's message,
-// kind() what went wrong (FailureKind::FetchFailed when nothing more is known), redirects() the
+// kind() what went wrong (FetchFailure::FetchFailed when nothing more is known), redirects() the
 // URLs the fetch had been sent on to before it failed.
 class FetchError : public std::runtime_error {
   public:
-    explicit FetchError(const std::string& message, FailureKind kind = FailureKind::FetchFailed,
+    explicit FetchError(const std::string& message, FetchFailure kind = FetchFailure::FetchFailed,
                         std::vector<std::string> redirects = {})
         : std::runtime_error(message), kind_(kind), redirects_(std::move(redirects)) {}
-    FailureKind kind() const { return kind_; }
+    FetchFailure kind() const { return kind_; }
     const std::vector<std::string>& redirects() const { return redirects_; }
 
   private:
-    FailureKind kind_;
+    FetchFailure kind_;
     std::vector<std::string> redirects_;
 };
 
@@ -68,33 +90,25 @@ class RunConnections {
     std::unique_ptr<Routes> routes_;
 };
 
-// Fetches `url` (UTF-8) with one synchronous GET and returns its body decoded with
-// decodeCp936 and stripped with strStrip. Throws FetchError when the fetch fails, and as soon as
-// `stop` is requested, from any thread, while it waits for the network.
-std::u16string getdata(const std::string& url, std::stop_token stop = {});
+// How a fetch goes out; each left as it is gives the default way.
+struct FetchOptions {
+    HttpLimits limits{};
+    // The routes for each URL and each redirection to another server (proxy.h); the proxy
+    // variables (http_proxy, https_proxy, all_proxy, no_proxy, in either case) still come first
+    // where they are set. None: the proxy variables alone.
+    ProxyLookup proxies{};
+    // Where the fetch keeps its connections for the run's next fetches (which must outlive the
+    // fetch). None: the fetch's own, kept over its redirections alone and closed as it returns.
+    RunConnections* connections = nullptr;
+};
 
-// getdata with other bounds than the default ones: for callers that must give up sooner.
-std::u16string getdataWithin(const std::string& url, const HttpLimits& limits,
-                             std::stop_token stop = {});
-
-// getdata with the response's HTTP status beside the page text; the query run's fetch.
-FetchedPage fetchPage(const std::string& url, std::stop_token stop = {});
-FetchedPage fetchPageWithin(const std::string& url, const HttpLimits& limits,
-                            std::stop_token stop = {});
-
-// fetchPage on the routes `proxies` names for each URL and each redirection to another server
-// (proxy.h); the proxy variables (http_proxy, https_proxy, all_proxy, no_proxy, in either case)
-// still come first where they are set. A proxy that cannot be reached, refuses the request, wants
-// a sign-in the user's own cannot give, or a look-up that fails or takes longer than the connect
+// Fetches `url` (UTF-8) with one synchronous GET and returns its body decoded with decodeCp936
+// and stripped with strStrip, with the response's HTTP status and the redirections it followed.
+// Throws FetchError when the fetch fails, and as soon as `stop` is requested, from any thread,
+// while it waits for the network. A proxy that cannot be reached, refuses the request, wants a
+// sign-in the user's own cannot give, or a look-up that fails or takes longer than the connect
 // limit, is a FetchError of its own kind.
-FetchedPage fetchPageThrough(const ProxyLookup& proxies, const std::string& url,
-                             std::stop_token stop = {});
-FetchedPage fetchPageThroughWithin(const ProxyLookup& proxies, const std::string& url,
-                                   const HttpLimits& limits, std::stop_token stop = {});
-
-// fetchPageThroughWithin on the connections that `connections` keeps for its run.
-FetchedPage fetchPageKept(RunConnections& connections, const ProxyLookup& proxies,
-                          const std::string& url, const HttpLimits& limits = {},
-                          std::stop_token stop = {});
+FetchedPage fetchPage(const std::string& url, const FetchOptions& options = {},
+                      std::stop_token stop = {});
 
 }  // namespace engine

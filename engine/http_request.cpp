@@ -204,7 +204,7 @@ void HttpRequest::send(std::stop_token stop) {
             // A look-up waits no longer than the connection it is for, nor past the exchange.
             const std::chrono::milliseconds left = leftUntil(deadline);
             if (left.count() <= 0) {
-                throw FetchError(timeOutDetail(false), FailureKind::ExchangeTimeout, redirects_);
+                throw FetchError(timeOutDetail(false), FetchFailure::ExchangeTimeout, redirects_);
             }
             try {
                 routes = routesFor(url, proxies_, std::min(limits_.connectTimeout, left), stop);
@@ -220,7 +220,7 @@ void HttpRequest::send(std::stop_token stop) {
         }
         if (redirects == kMaxRedirects) {
             throw FetchError("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed",
-                             FailureKind::RedirectLoop, redirects_);
+                             FetchFailure::RedirectLoop, redirects_);
         }
         try {
             url = redirectTarget(url, *location_);
@@ -246,7 +246,7 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         const ProxyRoute& route = routes[tried];
         const std::chrono::milliseconds left = leftUntil(deadline);
         if (left.count() <= 0) {
-            throw FetchError(timeOutDetail(false), FailureKind::ExchangeTimeout, redirects_);
+            throw FetchError(timeOutDetail(false), FetchFailure::ExchangeTimeout, redirects_);
         }
         takeRoute(route);
         setOption(handle_.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
@@ -276,27 +276,27 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
                 body_.clear();
                 status_ = 0;
                 throw FetchError(via + "the proxy asked for a sign-in that was not accepted",
-                                 FailureKind::ProxySignInFailed, redirects_);
+                                 FetchFailure::ProxySignInFailed, redirects_);
             }
             return;
         }
         body_.clear();
         if (result == kStopped && stop.stop_requested()) {
-            throw FetchError(kStoppedMessage, FailureKind::FetchFailed, redirects_);
+            throw FetchError(kStoppedMessage, FetchFailure::FetchFailed, redirects_);
         }
         if (headersTooLarge_) {
             throw FetchError(
                 "response headers larger than " + std::to_string(kMaxHeaderBytes) + " bytes",
-                FailureKind::HeadersTooLarge, redirects_);
+                FetchFailure::HeadersTooLarge, redirects_);
         }
         if (bodyTooLarge_) {
             throw FetchError(
                 "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
-                FailureKind::PageTooLarge, redirects_);
+                FetchFailure::PageTooLarge, redirects_);
         }
         // What a callback could not do, carried past libcurl's C code.
         const auto rethrowAs = [&](const std::exception_ptr& failure, const char* what,
-                                   FailureKind kind) {
+                                   FetchFailure kind) {
             try {
                 std::rethrow_exception(failure);
             } catch (const std::exception& error) {
@@ -304,21 +304,22 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
             }
         };
         if (bodyFailure_) {
-            rethrowAs(bodyFailure_, "response body could not be held: ", FailureKind::PageTooLarge);
+            rethrowAs(bodyFailure_, "response body could not be held: ",
+                      FetchFailure::PageTooLarge);
         }
         if (headerFailure_) {
             rethrowAs(headerFailure_, "response headers could not be taken: ",
-                      FailureKind::FetchFailed);
+                      FetchFailure::FetchFailed);
         }
         if (signInGivenUp_) {
             throw FetchError(via + "the proxy refused the user's own sign-in",
-                             FailureKind::ProxySignInFailed, redirects_);
+                             FetchFailure::ProxySignInFailed, redirects_);
         }
-        const FailureKind kind = kindOf(result, route);
-        const bool unreached = kind == FailureKind::ProxyUnreachable ||
-                               kind == FailureKind::HostNotFound ||
-                               kind == FailureKind::ConnectionRefused ||
-                               kind == FailureKind::ConnectTimeout;
+        const FetchFailure kind = kindOf(result, route);
+        const bool unreached = kind == FetchFailure::ProxyUnreachable ||
+                               kind == FetchFailure::HostNotFound ||
+                               kind == FetchFailure::ConnectionRefused ||
+                               kind == FetchFailure::ConnectTimeout;
         if (unreached && tried + 1 < routes.size()) {
             continue;  // the next way out
         }
@@ -328,7 +329,7 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
             // libcurl's words give the time this attempt had, not the limit that ran out.
             // The connect limit ran out only where it was the nearer one and no request went out.
             detail = timeOutDetail(requestsSent_ == 0 && limits_.connectTimeout < left);
-        } else if (kind == FailureKind::HeadersTooLarge) {
+        } else if (kind == FetchFailure::HeadersTooLarge) {
             detail = "a response header line longer than libcurl takes";
         }
         throw FetchError(withoutPassword(via + detail, route), kind, redirects_);
@@ -369,7 +370,7 @@ void HttpRequest::takeRoute(const ProxyRoute& route) {
     }
 }
 
-FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route) const {
+FetchFailure HttpRequest::kindOf(int result, const ProxyRoute& route) const {
     curl_off_t connected = 0;
     libcurl().easy_getinfo(handle_.get(), CURLINFO_CONNECT_TIME_T, &connected);
     if (!route.shown.empty()) {
@@ -377,27 +378,27 @@ FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route) const {
         long tunnel = 0;
         libcurl().easy_getinfo(handle_.get(), CURLINFO_HTTP_CONNECTCODE, &tunnel);
         if (tunnel == 407) {
-            return FailureKind::ProxySignInFailed;
+            return FetchFailure::ProxySignInFailed;
         }
         if (tunnel != 0 && tunnel / 100 != 2) {
-            return FailureKind::ProxyRefused;
+            return FetchFailure::ProxyRefused;
         }
         switch (static_cast<CURLcode>(result)) {
             case CURLE_COULDNT_RESOLVE_PROXY:
             case CURLE_COULDNT_CONNECT:
-                return FailureKind::ProxyUnreachable;
+                return FetchFailure::ProxyUnreachable;
             case CURLE_OPERATION_TIMEDOUT:
                 if (connected == 0) {
-                    return FailureKind::ProxyUnreachable;
+                    return FetchFailure::ProxyUnreachable;
                 }
                 break;
             case CURLE_PROXY:
-                return FailureKind::ProxyRefused;
+                return FetchFailure::ProxyRefused;
             case CURLE_SEND_ERROR:
             case CURLE_RECV_ERROR:
             case CURLE_GOT_NOTHING:
                 if (tunnel == 0) {
-                    return FailureKind::ProxyRefused;  // no tunnel: the proxy itself broke off
+                    return FetchFailure::ProxyRefused;  // no tunnel: the proxy itself broke off
                 }
                 break;
             default:
@@ -405,34 +406,35 @@ FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route) const {
         }
     }
     if (result == kTooLarge || (result == CURLE_OUT_OF_MEMORY && inHead_)) {
-        return FailureKind::HeadersTooLarge;
+        return FetchFailure::HeadersTooLarge;
     }
     switch (static_cast<CURLcode>(result)) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
-            return FailureKind::HostNotFound;
+            return FetchFailure::HostNotFound;
         case CURLE_COULDNT_CONNECT:
-            return FailureKind::ConnectionRefused;
+            return FetchFailure::ConnectionRefused;
         case CURLE_OPERATION_TIMEDOUT:
             // One code for both limits. The request goes out once its connection stands, TLS
             // handshake and all: an attempt whose request never went out ran out of the connect
             // limit (or of the whole limit before it; either way no server answered).
-            return requestsSent_ == 0 ? FailureKind::ConnectTimeout : FailureKind::ExchangeTimeout;
+            return requestsSent_ == 0 ? FetchFailure::ConnectTimeout
+                                      : FetchFailure::ExchangeTimeout;
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
         case CURLE_PARTIAL_FILE:
         case CURLE_GOT_NOTHING:
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
-            return FailureKind::ConnectionBroken;
+            return FetchFailure::ConnectionBroken;
         case CURLE_UNSUPPORTED_PROTOCOL:
             // No Location of another scheme gets this far (redirectTarget): the server's answer
             // was no HTTP at all, after a redirection or not.
-            return FailureKind::FetchFailed;
+            return FetchFailure::FetchFailed;
         case CURLE_PEER_FAILED_VERIFICATION:
-            return FailureKind::CertificateNotTrusted;
+            return FetchFailure::CertificateNotTrusted;
         default:
-            return FailureKind::FetchFailed;
+            return FetchFailure::FetchFailed;
     }
 }
 

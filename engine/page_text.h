@@ -19,7 +19,7 @@ std::u16string decodeCp936(std::string_view bytes);
 std::u16string& strStrip(std::u16string& s);
 
 // strStrip(decodeCp936(bytes)) in one pass over the bytes, without the text in between, on the
-// fastest kernels the processor runs. getdata uses it.
+// fastest kernels the processor runs. fetchPage uses it.
 std::u16string decodeCp936Stripped(std::string_view bytes);
 
 // The text between the first occurrence of StrStart in strContent and the first occurrence of

@@ -76,7 +76,7 @@ ProxyRoute variableRoute(const std::string& name, const std::string& value) {
                              (result != CURLUE_OK ? libcurl().url_strerror(result)
                                                   : "no http, https or socks proxy") +
                              ")",
-                         FailureKind::ProxySettingInvalid);
+                         FetchFailure::ProxySettingInvalid);
     }
     const std::string port = url.get(CURLUPART_PORT);
     const std::string hostPort = port.empty() ? host : host + ":" + port;
@@ -150,16 +150,16 @@ std::vector<ProxyChoice> ask(const ProxyLookup& lookup, const std::string& url,
         }
         throw FetchError("the proxy look-up gave no answer within " +
                              std::to_string(limit.count()) + " ms",
-                         FailureKind::ProxyLookupFailed);
+                         FetchFailure::ProxyLookupFailed);
     }
     if (answer->error) {
         try {
             std::rethrow_exception(answer->error);
         } catch (const std::exception& error) {
             throw FetchError(std::string("the proxy look-up failed: ") + error.what(),
-                             FailureKind::ProxyLookupFailed);
+                             FetchFailure::ProxyLookupFailed);
         } catch (...) {
-            throw FetchError("the proxy look-up failed", FailureKind::ProxyLookupFailed);
+            throw FetchError("the proxy look-up failed", FetchFailure::ProxyLookupFailed);
         }
     }
     return std::move(answer->choices);
@@ -196,7 +196,8 @@ std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& loo
         }
     }
     if (routes.empty()) {
-        throw FetchError("the proxy look-up named no usable proxy", FailureKind::ProxyLookupFailed);
+        throw FetchError("the proxy look-up named no usable proxy",
+                         FetchFailure::ProxyLookupFailed);
     }
     return routes;
 }

@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,9 +30,9 @@ struct LabelValue {
 
 // Fetches one URL, as fetchPage does: the page text with its HTTP status, or a FetchError that
 // says what went wrong; gives up with an exception once `stop` is requested. Made from either a
-// function that gives a FetchedPage or one that gives the page text alone, as getdata does (its
-// status then counts as unknown), or made afresh for each run (perRun). An empty one throws
-// std::bad_function_call when called.
+// function that gives a FetchedPage or one that gives the page text alone (its status then counts
+// as unknown), or made afresh for each run (perRun). An empty one throws std::bad_function_call
+// when called.
 class FetchFunction {
   public:
     // Makes the fetch of one run from the URLs the run will fetch, in the order it fetches them,
@@ -78,21 +79,46 @@ class FetchFunction {
     RunStart start_;
 };
 
-// A fetch of its own for each run: fetchPageKept on the routes `proxies` names (none: libcurl's
+// A fetch of its own for each run: fetchPage on the routes `proxies` names (none: libcurl's
 // reading of the proxy variables), on connections kept for that run alone (RunConnections) and
 // closed as the run ends or is abandoned. runQuery's fetch unless it is given another.
 FetchFunction fetchKeptForRun(ProxyLookup proxies = {});
 
-// Receives each group of results as soon as its last row is done, in the order of kGroups: the
-// labels of its rows in fetch order, then the snapshot line's label in the group kSnapshotCut
-// names.
-using ResultSink = std::function<void(std::span<const LabelValue> group)>;
+// What a run tells as it goes, on the run's thread. What an observer throws costs only what it
+// was told: the run goes on.
+class RunObserver {
+  public:
+    // Row `row` (1..12) of the query table is about to be fetched.
+    virtual void rowFetching(int row) = 0;
+    // A group of results, as soon as its last row is done, in the order of kGroups: the labels of
+    // its rows in fetch order, then the snapshot line's label in the group kSnapshotCut names.
+    virtual void groupDone(std::span<const LabelValue> group) = 0;
 
-// One whole query run for `domain`. Never throws: a failing fetch or sink leaves only its
+  protected:
+    ~RunObserver() = default;
+};
+
+// An observer of the results alone: each group goes to a function, the rows go unnoted. One made
+// without a function throws std::bad_function_call when a group comes.
+class ResultSink final : public RunObserver {
+  public:
+    ResultSink() = default;
+    // Any function of a group, so that a lambda is a sink.
+    template <std::invocable<std::span<const LabelValue>> Take>
+    ResultSink(Take take) : take_(std::move(take)) {}
+
+    void rowFetching(int) override {}
+    void groupDone(std::span<const LabelValue> group) override { take_(group); }
+
+  private:
+    std::function<void(std::span<const LabelValue> group)> take_;
+};
+
+// One whole query run for `domain`. Never throws: a failing fetch or observer leaves only its
 // own values empty and the run goes on; each empty value is handed on with the reason for it. A
 // stop requested on `stop` abandons the run: the fetch under way is handed the stop, and no further
-// fetch is made and no further group handed on.
-void runQuery(std::u16string_view domain, const Settings& settings, const ResultSink& sink,
+// fetch is made, no further row told and no further group handed on.
+void runQuery(std::u16string_view domain, const Settings& settings, RunObserver& observer,
               const FetchFunction& fetch = fetchKeptForRun(), std::stop_token stop = {});
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -39,9 +40,9 @@ std::tuple<FailureKind, std::string, std::vector<std::string>> failureOfCurrentE
     } catch (const FetchError& error) {
         return {error.kind(), error.what(), error.redirects()};
     } catch (const std::exception& error) {
-        return {FailureKind::FetchFailed, error.what(), {}};
+        return {FetchFailure::FetchFailed, error.what(), {}};
     } catch (...) {
-        return {FailureKind::FetchFailed, {}, {}};
+        return {FetchFailure::FetchFailed, {}, {}};
     }
 }
 
@@ -66,26 +67,41 @@ std::optional<std::pair<FailureKind, std::string>> redirectAnswer(
         const std::string host = urlHost(target);
         if (beginsWithAny(host, signs.wallHosts) ||
             beginsWithAny(urlPath(target), signs.wallPaths)) {
-            return std::pair{FailureKind::VerificationAsked, host};
+            return std::pair{PageFailure::VerificationAsked, host};
         }
     }
     const std::string site = siteOf(urlHost(rowHost));
     for (const std::string& target : targets) {
         std::string host = urlHost(target);
         if (siteOf(host) != site) {
-            return std::pair{FailureKind::ServiceMoved, std::move(host)};
+            return std::pair{PageFailure::ServiceMoved, std::move(host)};
         }
     }
     return std::nullopt;
 }
 
+// What a page lacks when the cut of it gives the empty text.
+PageFailure pageFailureOf(EmptyCut why) {
+    switch (why) {
+        case EmptyCut::NoContent:
+            return PageFailure::EmptyPage;
+        case EmptyCut::NoStartMarker:
+            return PageFailure::NoStartMarker;
+        case EmptyCut::NoEndMarker:
+            return PageFailure::NoEndMarker;
+        case EmptyCut::NothingBetweenMarkers:
+            return PageFailure::NothingBetweenMarkers;
+    }
+    throw std::logic_error("a cut's reason the query does not know");
+}
+
 class QueryRun {
   public:
-    QueryRun(std::u16string_view domain, const Settings& settings, const ResultSink& sink,
+    QueryRun(std::u16string_view domain, const Settings& settings, RunObserver& observer,
              const FetchFunction& fetch, std::stop_token stop)
         : domain_(domain),
           settings_(settings),
-          sink_(sink),
+          observer_(observer),
           fetch_(fetch),
           stop_(std::move(stop)) {}
 
@@ -115,6 +131,11 @@ class QueryRun {
         return urls;
     }
 
+    // The row's number in the query table, 1..12.
+    static int rowNumber(const QueryRow& row) {
+        return static_cast<int>(&row - queryTable().data()) + 1;
+    }
+
     std::u16string& value(Label label) { return values_[static_cast<std::size_t>(label)]; }
     std::optional<FailureReason>& reason(Label label) {
         return reasons_[static_cast<std::size_t>(label)];
@@ -130,8 +151,9 @@ class QueryRun {
         FetchedPage page;
         // Where the row's page came from and how: the reason for any of its values left empty.
         FailureReason pageReason{
-            FailureKind::FetchFailed, row.role, hostOf(row.role, settings_), 0, {}};
+            FetchFailure::FetchFailed, row.role, hostOf(row.role, settings_), 0, {}};
         bool fetched = false;
+        attempt([&] { observer_.rowFetching(rowNumber(row)); });
         try {
             page = fetch_(queryUrl(row, domain_, settings_), stop_);
             pageReason.httpStatus = page.httpStatus;
@@ -150,7 +172,7 @@ class QueryRun {
                 std::tie(pageReason.kind, pageReason.detail) = std::move(*answer);
                 refused = true;
             } else if (fetched && holdsAny(page.text, signs.wallTexts)) {
-                pageReason.kind = FailureKind::VerificationAsked;
+                pageReason.kind = PageFailure::VerificationAsked;
                 refused = true;
             }
         });
@@ -175,8 +197,8 @@ class QueryRun {
                 return;
             }
             const MarkerCut piece = cutBetweenMarkers(page.text, start, end);
-            if (fetched && (piece.whyEmpty == FailureKind::NoStartMarker ||
-                            piece.whyEmpty == FailureKind::NoEndMarker)) {
+            if (fetched && (piece.whyEmpty == EmptyCut::NoStartMarker ||
+                            piece.whyEmpty == EmptyCut::NoEndMarker)) {
                 std::optional<std::u16string> noCount;  // the first piece that stated none
                 for (const MarkerPair& pair : further) {
                     MarkerCut other = cutBetweenMarkers(page.text, pair.start, pair.end);
@@ -192,34 +214,34 @@ class QueryRun {
                     }
                 }
                 if (holdsAny(page.text, signs.nothingFoundTexts)) {
-                    because(FailureKind::NothingFound);
+                    because(PageFailure::NothingFound);
                     return;
                 }
                 if (noCount) {
-                    because(FailureKind::CountUnreadable, excerptOf(*noCount));
+                    because(PageFailure::CountUnreadable, excerptOf(*noCount));
                     return;
                 }
             }
             if (piece.whyEmpty) {
-                because(*piece.whyEmpty);
+                because(pageFailureOf(*piece.whyEmpty));
                 return;
             }
             if (!isCount) {
                 value(label) = plainLine(piece.text);
                 if (value(label).empty()) {
-                    because(FailureKind::NothingBetweenMarkers);  // markup alone
+                    because(PageFailure::NothingBetweenMarkers);  // markup alone
                 }
                 return;
             }
             if (label == Label::lpr && plainLine(piece.text) == kNoPageRankMessage) {
                 value(label) = std::u16string(1, u'0');  // the PageRank rule: shown as "0"
-                because(FailureKind::NoPageRank);
+                because(PageFailure::NoPageRank);
                 return;
             }
             if (std::optional<std::u16string> count = countIn(piece.text)) {
                 value(label) = std::move(*count);
             } else {
-                because(FailureKind::CountUnreadable, excerptOf(piece.text));
+                because(PageFailure::CountUnreadable, excerptOf(piece.text));
             }
         };
         attempt([&] { cut(row.label, row.start, row.end, row.furtherPairs, true); });
@@ -245,13 +267,13 @@ class QueryRun {
                 values.push_back(LabelValue{kSnapshotCut.label, value(kSnapshotCut.label),
                                             reason(kSnapshotCut.label)});
             }
-            sink_(values);
+            observer_.groupDone(values);
         });
     }
 
     const std::u16string domain_;  // read once for the whole run
     const Settings& settings_;
-    const ResultSink& sink_;
+    RunObserver& observer_;
     FetchFunction fetch_;
     const std::stop_token stop_;
     std::array<std::u16string, kLabelCount> values_{};
@@ -260,9 +282,9 @@ class QueryRun {
 
 }  // namespace
 
-void runQuery(std::u16string_view domain, const Settings& settings, const ResultSink& sink,
+void runQuery(std::u16string_view domain, const Settings& settings, RunObserver& observer,
               const FetchFunction& fetch, std::stop_token stop) {
-    attempt([&] { QueryRun(domain, settings, sink, fetch, std::move(stop)).run(); });
+    attempt([&] { QueryRun(domain, settings, observer, fetch, std::move(stop)).run(); });
 }
 
 }  // namespace engine

@@ -57,7 +57,7 @@ std::optional<std::string> schemeOf(std::string_view reference) {
 }
 
 [[noreturn]] void notAllowed(const std::string& why) {
-    throw FetchError("redirection not followed: " + why, FailureKind::RedirectNotAllowed);
+    throw FetchError("redirection not followed: " + why, FetchFailure::RedirectNotAllowed);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ std::size_t findFrom(std::u16string_view haystack, std::u16string_view needle, s
 MarkerCut cutBetweenMarkers(std::u16string_view content, std::u16string_view start,
                             std::u16string_view end) {
     if (content.empty()) {
-        return {{}, FailureKind::EmptyPage};
+        return {{}, EmptyCut::NoContent};
     }
     // An empty start marker is found at the first character.
     std::size_t begin = 0;
@@ -98,19 +98,19 @@ MarkerCut cutBetweenMarkers(std::u16string_view content, std::u16string_view sta
         if (found == kNotFound) {
             // A page without its start marker (an error page, a changed layout) yields nothing
             // rather than a piece of raw markup.
-            return {{}, FailureKind::NoStartMarker};
+            return {{}, EmptyCut::NoStartMarker};
         }
         begin = found + start.size();
     }
     if (end.empty()) {
-        return {{}, FailureKind::NothingBetweenMarkers};
+        return {{}, EmptyCut::NothingBetweenMarkers};
     }
     const std::size_t found = findFrom(content, end, begin);
     if (found == kNotFound) {
-        return {{}, FailureKind::NoEndMarker};
+        return {{}, EmptyCut::NoEndMarker};
     }
     if (found == begin) {
-        return {{}, FailureKind::NothingBetweenMarkers};
+        return {{}, EmptyCut::NothingBetweenMarkers};
     }
     return {std::u16string(content.substr(begin, found - begin)), std::nullopt};
 }

@@ -1,4 +1,4 @@
-// The HTTP request object that getdata uses: one synchronous GET on libcurl, one object per fetch.
+// The HTTP request behind fetchPage: one synchronous GET on libcurl, one object per fetch.
 #pragma once
 
 #include <array>
@@ -91,7 +91,7 @@ class HttpRequest {
                   std::chrono::steady_clock::time_point deadline);
     void takeRoute(const ProxyRoute& route);
     // The kind of failure that libcurl's `result` of the exchange on `route` stands for.
-    FailureKind kindOf(int result, const ProxyRoute& route) const;
+    FetchFailure kindOf(int result, const ProxyRoute& route) const;
     // The words of a time-out, naming the limit that ran out: the connect limit while
     // `connecting`, otherwise the exchange's.
     std::string timeOutDetail(bool connecting) const;

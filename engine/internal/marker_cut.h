@@ -5,17 +5,20 @@
 #include <string>
 #include <string_view>
 
-#include "engine/failure_kinds.h"
-
 namespace engine {
+
+// Why a cut gives the empty text, in the order the cut meets the cases.
+enum class EmptyCut {
+    NoContent,              // the text to cut from is empty
+    NoStartMarker,          // the start marker is not in it
+    NoEndMarker,            // no end marker at or after the start marker's end
+    NothingBetweenMarkers,  // the two side by side, or an empty end marker
+};
 
 struct MarkerCut {
     std::u16string text;
-    // Why the text is empty, in the order the cut meets the cases: EmptyPage (no content),
-    // NoStartMarker, NoEndMarker (none at or after the start marker's end) or
-    // NothingBetweenMarkers (the two side by side, or an empty end marker). None when the text
-    // is not empty.
-    std::optional<FailureKind> whyEmpty;
+    // Why the text is empty; none when it is not.
+    std::optional<EmptyCut> whyEmpty;
 };
 
 // strCut's piece of `content` with the reason for an empty one, from the same single search.

@@ -20,6 +20,7 @@ namespace {
 using engine::FailureKind;
 using engine::FailureReason;
 using engine::Label;
+using engine::PageFailure;
 using run_failure_reasons::Shown;
 using run_failure_reasons::Surroundings;
 
@@ -48,7 +49,7 @@ const CountLineCase kCases[] = {
     // The count line's phrase stands only in a script's configuration: no count, and the
     // reason quotes what was cut.
     {"baidu_phrase_only_in_a_script", 6, "baidu_count_in_script_only.html", "utf-8", u"",
-     FailureKind::CountUnreadable, u"%s"},
+     PageFailure::CountUnreadable, u"%s"},
     // Google's box under each id and layout.
     {"google_result_stats_found_about", 2, "google_result_stats_found_about.html", "utf-8", u"747"},
     {"google_result_stats_exact", 7, "google_result_stats_exact.html", "utf-8", u"2"},
@@ -100,7 +101,7 @@ TEST_P(CountLines, ShowTheCountAsThePagePrintsItOrTheReasonForNone) {
             // These pages hold no snapshot line of the old form.
             EXPECT_EQ(value.text, u"");
             ASSERT_TRUE(value.reason.has_value());
-            EXPECT_EQ(value.reason->kind, FailureKind::NoStartMarker);
+            EXPECT_EQ(value.reason->kind, PageFailure::NoStartMarker);
         } else {
             EXPECT_FALSE(value.text.empty());
             EXPECT_FALSE(value.reason.has_value());

@@ -22,7 +22,9 @@ namespace {
 
 using engine::FailureKind;
 using engine::FailureReason;
+using engine::FetchFailure;
 using engine::Label;
+using engine::PageFailure;
 using engine::Role;
 using run_failure_reasons::redirect;
 using run_failure_reasons::Shown;
@@ -72,18 +74,18 @@ const AnswerCase kCases[] = {
                          "/static/captcha/tuxing.html?ak=c27bbc89afca0463650ac9bde68ebe06"
                          "&backurl=http%3A%2F%2Fwww.baidu.com%2Fs%3Fwd%3Ddomain%253Aexample.com";
               }),
-     FailureKind::VerificationAsked, 0, "wappass.localhost"},
+     PageFailure::VerificationAsked, 0, "wappass.localhost"},
     {"baidu_answers_with_its_verification_page", 1, page(1, "baidu_verification.html"),
-     FailureKind::VerificationAsked, 200, "", FailureKind::VerificationAsked},
+     PageFailure::VerificationAsked, 200, "", PageFailure::VerificationAsked},
     {"sogou_redirects_to_its_antispider_page", 4,
      redirect(4,
               [](const engine::Settings& settings, Surroundings&) {
                   return "http://" + engine::hostOf(Role::Sogou, settings) +
                          "/antispider/?from=%2Fweb%3Fquery%3Dexample.com";
               }),
-     FailureKind::VerificationAsked, 404, "127.0.0.1"},
+     PageFailure::VerificationAsked, 404, "127.0.0.1"},
     {"sogou_answers_with_its_antispider_page", 9, page(9, "sogou_antispider.html"),
-     FailureKind::VerificationAsked, 200, ""},
+     PageFailure::VerificationAsked, 200, ""},
     // google.com's /sorry/ is another site than google.com.hk: the wall's sign comes first.
     {"google_redirects_to_its_sorry_page", 2,
      redirect(2,
@@ -92,9 +94,9 @@ const AnswerCase kCases[] = {
                          "/sorry/index?continue=http://www.google.com.hk/search%3Fq%3Dsite:"
                          "example.com&q=EgR_AAAB";
               }),
-     FailureKind::VerificationAsked, 404, "google.localhost"},
+     PageFailure::VerificationAsked, 404, "google.localhost"},
     {"google_asks_for_javascript", 7, page(7, "google_javascript_wall.html"),
-     FailureKind::VerificationAsked, 200, ""},
+     PageFailure::VerificationAsked, 200, ""},
     // A moved service: the redirection to another site decides, also when that site answers
     // with a page that holds the row's markers (here row 8's page).
     {"yahoo_leads_to_another_site_that_answers", 3,
@@ -103,14 +105,14 @@ const AnswerCase kCases[] = {
                   return "http://yahoo-elsewhere.localhost:" + portOf(settings, Role::YahooCn) +
                          "/search?bwm=i&p=example.com";
               }),
-     FailureKind::ServiceMoved, 200, "yahoo-elsewhere.localhost"},
+     PageFailure::ServiceMoved, 200, "yahoo-elsewhere.localhost"},
     {"soso_leads_to_another_site_that_refuses", 10,
      redirect(10,
               [](const engine::Settings&, Surroundings& around) {
                   return "http://sogou-elsewhere.localhost:" +
                          portOf(around.refusing.emplace().host()) + "/web?query=example.com";
               }),
-     FailureKind::ServiceMoved, 0, "sogou-elsewhere.localhost"},
+     PageFailure::ServiceMoved, 0, "sogou-elsewhere.localhost"},
     // "www." of the row's own host is the same site: the page it leads to (row 10's) is read.
     {"www_of_the_same_site_is_no_other_site", 5,
      [](FakeSearchEngines& engines, engine::Settings& settings, Surroundings&) {
@@ -121,19 +123,19 @@ const AnswerCase kCases[] = {
      },
      std::nullopt, 200, "", std::nullopt, u"7,110"},
     // Nothing found: the engine's answer, unless the page also holds a count.
-    {"baidu_finds_nothing", 6, page(6, "baidu_nothing_found.html"), FailureKind::NothingFound, 200,
+    {"baidu_finds_nothing", 6, page(6, "baidu_nothing_found.html"), PageFailure::NothingFound, 200,
      ""},
-    {"sogou_finds_nothing", 4, page(4, "sogou_nothing_found.html"), FailureKind::NothingFound, 200,
+    {"sogou_finds_nothing", 4, page(4, "sogou_nothing_found.html"), PageFailure::NothingFound, 200,
      ""},
-    {"google_finds_nothing", 2, page(2, "google_nothing_found.html"), FailureKind::NothingFound,
+    {"google_finds_nothing", 2, page(2, "google_nothing_found.html"), PageFailure::NothingFound,
      200, ""},
     {"a_count_beside_a_nothing_found_text_is_a_count", 9, page(9, "sogou_found_unquoted.html"),
      std::nullopt, 200, ""},
     // Today's count lines.
     {"baidu_site_pages_line", 1, page(1, "baidu_site_pages.html"), std::nullopt, 200, "",
-     FailureKind::NoStartMarker},
+     PageFailure::NoStartMarker},
     {"baidu_results_count_line", 1, page(1, "baidu_results_count.html"), std::nullopt, 200, "",
-     FailureKind::NoStartMarker},
+     PageFailure::NoStartMarker},
     {"baidu_found_about_line", 6, page(6, "baidu_found_about.html"), std::nullopt, 200, ""},
     {"sogou_found_about_line", 9, page(9, "sogou_found.html"), std::nullopt, 200, ""},
     {"google_about_n_results", 2, page(2, "google_about.html"), std::nullopt, 200, ""},
@@ -152,7 +154,7 @@ TEST_P(EngineAnswers, TheRowShowsItsCountOrTheReasonAndNoOtherLabelChanges) {
     ASSERT_EQ(shown.size(), static_cast<std::size_t>(engine::kLabelCount));
 
     const engine::QueryRow& row = engine::queryRow(c.row);
-    const FailureReason expected{c.kind.value_or(FailureKind::FetchFailed), row.role,
+    const FailureReason expected{c.kind.value_or(FetchFailure::FetchFailed), row.role,
                                  engine::hostOf(row.role, settings), c.httpStatus, c.detail};
     for (const auto& [label, value] : shown) {
         SCOPED_TRACE(std::string(engine::labelName(label)));
@@ -184,13 +186,13 @@ INSTANTIATE_TEST_SUITE_P(Today, EngineAnswers, testing::ValuesIn(kCases),
 
 // The texts a user reads for the three answers, the engine named first.
 TEST(EngineAnswerTexts, NameTheEngineAndTheHostItLeadsTo) {
-    EXPECT_EQ(engine::describe({FailureKind::VerificationAsked, Role::Baidu, "www.baidu.com", 0,
+    EXPECT_EQ(engine::describe({PageFailure::VerificationAsked, Role::Baidu, "www.baidu.com", 0,
                                 "wappass.baidu.com"}),
               u"百度：要求先通过人机验证，没有给出结果（www.baidu.com，wappass.baidu.com）");
-    EXPECT_EQ(engine::describe({FailureKind::ServiceMoved, Role::YahooCn, "sitemap.cn.yahoo.com",
+    EXPECT_EQ(engine::describe({PageFailure::ServiceMoved, Role::YahooCn, "sitemap.cn.yahoo.com",
                                 200, "sg.yahoo.com"}),
               u"雅虎中国：该服务已转到其他网站（sitemap.cn.yahoo.com，sg.yahoo.com）");
-    EXPECT_EQ(engine::describe({FailureKind::NothingFound, Role::Sogou, "www.sogou.com", 200, {}}),
+    EXPECT_EQ(engine::describe({PageFailure::NothingFound, Role::Sogou, "www.sogou.com", 200, {}}),
               u"搜狗：回答没有找到相关网页（www.sogou.com）");
 }
 

@@ -1,4 +1,4 @@
-// getdata end to end: a real GET to 127.0.0.1, code page 936 decoding and blank stripping.
+// A page's text end to end: a real GET to 127.0.0.1, code page 936 decoding and blank stripping.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,14 +8,13 @@
 
 namespace {
 
-using engine::getdata;
 using test_support::LocalHttpServer;
 
 struct PageCase {
     std::string name;
     int status;
     std::string body;     // bytes as the server sends them
-    std::u16string text;  // what getdata returns
+    std::u16string text;  // the fetched page's text
     friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -29,7 +28,7 @@ TEST_P(GetdataPages, DecodeAndStripTheBody) {
             res.set_content(c.body, "text/html; charset=utf-8");
         });
     });
-    EXPECT_EQ(getdata(server.url("/page")), c.text);
+    EXPECT_EQ(engine::fetchPage(server.url("/page")).text, c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GetdataFailure, PassesTheFetchErrorOn) {
     const test_support::RefusingPort refusing;
-    EXPECT_THROW(getdata("http://" + refusing.host() + "/"), engine::FetchError);
-    EXPECT_THROW(getdata("http://127.0.0.1:1/\x01"), engine::FetchError);
+    EXPECT_THROW(engine::fetchPage("http://" + refusing.host() + "/"), engine::FetchError);
+    EXPECT_THROW(engine::fetchPage("http://127.0.0.1:1/\x01"), engine::FetchError);
 }
 
 }  // namespace

@@ -315,7 +315,7 @@ TEST(BodyLimit, ABodyThatCannotBeHeldIsAFetchErrorOfItsOwn) {
         fetchBody(server.url("/"), limits);
         FAIL() << "no failure";
     } catch (const FetchError& error) {
-        EXPECT_EQ(error.kind(), engine::FailureKind::PageTooLarge) << error.what();
+        EXPECT_EQ(error.kind(), engine::FetchFailure::PageTooLarge) << error.what();
     }
 }
 
@@ -386,7 +386,7 @@ TEST(Redirections, EachTargetIsReportedInOrder) {
         fetchPage(origin.url("/gone"));
         ADD_FAILURE() << "a refused target gave a page";
     } catch (const FetchError& error) {
-        EXPECT_EQ(error.kind(), engine::FailureKind::ConnectionRefused);
+        EXPECT_EQ(error.kind(), engine::FetchFailure::ConnectionRefused);
         EXPECT_EQ(error.redirects(),
                   (std::vector<std::string>{"http://" + refusing.host() + "/captcha"}));
     }

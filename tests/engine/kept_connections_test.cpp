@@ -108,7 +108,9 @@ class NamingServer {
 
 std::u16string fetchOn(RunConnections& connections, const std::string& url,
                        const ProxyLookup& proxies = {}) {
-    return engine::fetchPageKept(connections, proxies, url, kLimits).text;
+    return engine::fetchPage(url,
+                             {.limits = kLimits, .proxies = proxies, .connections = &connections})
+        .text;
 }
 
 // No proxy variable of the test's session reaches the cases that do not set one.
@@ -127,17 +129,16 @@ class KeptForTheRun : public NoProxyVariables {
 
     int filledValues(std::stop_source* stopAfterFirstGroup = nullptr) {
         int filled = 0;
+        engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
+            for (const engine::LabelValue& value : group) {
+                filled += value.text.empty() ? 0 : 1;
+            }
+            if (stopAfterFirstGroup != nullptr) {
+                stopAfterFirstGroup->request_stop();
+            }
+        });
         engine::runQuery(
-            kDomain, engines_.settings(),
-            [&](std::span<const engine::LabelValue> group) {
-                for (const engine::LabelValue& value : group) {
-                    filled += value.text.empty() ? 0 : 1;
-                }
-                if (stopAfterFirstGroup != nullptr) {
-                    stopAfterFirstGroup->request_stop();
-                }
-            },
-            engine::fetchKeptForRun(),
+            kDomain, engines_.settings(), sink, engine::fetchKeptForRun(),
             stopAfterFirstGroup != nullptr ? stopAfterFirstGroup->get_token() : std::stop_token{});
         return filled;
     }

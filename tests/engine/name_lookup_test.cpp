@@ -25,8 +25,8 @@
 
 namespace {
 
-using engine::FailureKind;
 using engine::FetchError;
+using engine::FetchFailure;
 using namespace std::chrono_literals;
 
 // A DNS server on 127.0.0.1:53 (UDP) that reads every query and answers none.
@@ -73,15 +73,15 @@ struct LookUpCase {
     const char* name;
     bool throughProxy;  // the proxy's name is the one looked up
     bool stopped;       // a stop is requested 200 ms in
-    FailureKind kind;
+    FetchFailure kind;
     std::string inDetail;
     friend void PrintTo(const LookUpCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const LookUpCase kLookUpCases[] = {
-    {"the_servers_name", false, false, FailureKind::ConnectTimeout, "connect limit of 500 ms"},
-    {"a_proxys_name", true, false, FailureKind::ProxyUnreachable, "connect limit of 500 ms"},
-    {"stopped_while_it_hangs", false, true, FailureKind::FetchFailed, "stopped"},
+    {"the_servers_name", false, false, FetchFailure::ConnectTimeout, "connect limit of 500 ms"},
+    {"a_proxys_name", true, false, FetchFailure::ProxyUnreachable, "connect limit of 500 ms"},
+    {"stopped_while_it_hangs", false, true, FetchFailure::FetchFailed, "stopped"},
 };
 
 // What was missing, in the one line by which CTest tells a skip from a failure.
@@ -122,8 +122,8 @@ TEST_P(HungResolver, CostsTheFetchNoMoreThanItsLimit) {
     const auto started = std::chrono::steady_clock::now();
     std::optional<FetchError> failure;
     try {
-        engine::fetchPageThroughWithin(lookup, "http://engine.example/page", limits,
-                                       stop.get_token());
+        engine::fetchPage("http://engine.example/page", {.limits = limits, .proxies = lookup},
+                          stop.get_token());
     } catch (const FetchError& error) {
         failure = error;
     }

@@ -24,8 +24,8 @@
 
 namespace {
 
-using engine::FailureKind;
 using engine::FetchError;
+using engine::FetchFailure;
 using engine::HttpLimits;
 using engine::ProxyChoice;
 using engine::ProxyLookup;
@@ -38,15 +38,15 @@ const ProxyChoice kDirect{};
 // The outcome of one fetch: the page's body, or the failure's kind and words.
 struct Outcome {
     std::optional<std::u16string> page;
-    FailureKind kind = FailureKind::FetchFailed;
+    FetchFailure kind = FetchFailure::FetchFailed;
     std::string detail;
 };
 
 Outcome fetch(const ProxyLookup& lookup, const std::string& url, HttpLimits limits = kLimits,
               std::stop_token stop = {}) {
     try {
-        return {engine::fetchPageThroughWithin(lookup, url, limits, std::move(stop)).text,
-                FailureKind::FetchFailed, {}};
+        return {engine::fetchPage(url, {.limits = limits, .proxies = lookup}, std::move(stop)).text,
+                FetchFailure::FetchFailed, {}};
     } catch (const FetchError& error) {
         return {std::nullopt, error.kind(), error.what()};
     }
@@ -82,7 +82,7 @@ struct Around {
 struct LookupCase {
     const char* name;
     std::function<ProxyLookup(Around&)> lookup;
-    std::optional<FailureKind> kind;  // none: the page arrives
+    std::optional<FetchFailure> kind;  // none: the page arrives
     std::size_t throughProxy;         // requests the first proxy forwarded
     std::size_t throughSecond;        // and the second
     std::string inDetail;             // a failure's words hold this ("" for none)
@@ -107,7 +107,7 @@ const LookupCase kLookupCases[] = {
      0, ""},
     {"only_dead_proxies",
      [](Around& a) { return answering({a.deadProxy(), a.deadProxy()}); },
-     FailureKind::ProxyUnreachable, 0, 0, "127.0.0.1:"},
+     FetchFailure::ProxyUnreachable, 0, 0, "127.0.0.1:"},
     {"proxy_name_not_found",
      [](Around&) {
          // Past DNS's 63 characters a label is refused on the spot, so no query leaves.
@@ -116,14 +116,14 @@ const LookupCase kLookupCases[] = {
                             "dns-allows.invalid",
                             8080}});
      },
-     FailureKind::ProxyUnreachable, 0, 0, ".invalid:8080"},
+     FetchFailure::ProxyUnreachable, 0, 0, ".invalid:8080"},
     {"failing_lookup",
      [](Around&) -> ProxyLookup {
          return [](const std::string&) -> std::vector<ProxyChoice> {
              throw std::runtime_error("the script threw: FindProxyForURL is not defined");
          };
      },
-     FailureKind::ProxyLookupFailed, 0, 0, "FindProxyForURL is not defined"},
+     FetchFailure::ProxyLookupFailed, 0, 0, "FindProxyForURL is not defined"},
     {"lookup_that_never_returns",
      [](Around& a) -> ProxyLookup {
          return [end = a.end](const std::string&) {
@@ -131,9 +131,9 @@ const LookupCase kLookupCases[] = {
              return std::vector<ProxyChoice>{};
          };
      },
-     FailureKind::ProxyLookupFailed, 0, 0, "500 ms"},
+     FetchFailure::ProxyLookupFailed, 0, 0, "500 ms"},
     {"lookup_naming_nothing_usable", [](Around&) { return answering({{"http", "", 0}}); },
-     FailureKind::ProxyLookupFailed, 0, 0, ""},
+     FetchFailure::ProxyLookupFailed, 0, 0, ""},
 };
 
 class ProxyLookupAnswers : public NoProxyVariables,
@@ -222,7 +222,7 @@ TEST_F(ProxyRoutes, AStopEndsTheWaitForALookUpAtOnce) {
     const Outcome outcome = fetch(never, around.origin.url("/page"), HttpLimits{}, stop.get_token());
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     EXPECT_FALSE(outcome.page);
-    EXPECT_NE(outcome.kind, FailureKind::ProxyLookupFailed);
+    EXPECT_NE(outcome.kind, FetchFailure::ProxyLookupFailed);
 }
 
 TEST_F(ProxyRoutes, AProxyThatBreaksTheRequestOffHasItsOwnReason) {
@@ -232,7 +232,7 @@ TEST_F(ProxyRoutes, AProxyThatBreaksTheRequestOffHasItsOwnReason) {
     });
     const Outcome outcome =
         fetch(answering({{"http", "127.0.0.1", breaking.port()}}), "http://127.0.0.1:1/page");
-    EXPECT_EQ(outcome.kind, FailureKind::ProxyRefused) << outcome.detail;
+    EXPECT_EQ(outcome.kind, FetchFailure::ProxyRefused) << outcome.detail;
     EXPECT_NE(outcome.detail.find("proxy " + breaking.host()), std::string::npos)
         << outcome.detail;
 }
@@ -241,7 +241,7 @@ TEST_F(ProxyRoutes, AProxyThatBreaksTheRequestOffHasItsOwnReason) {
 struct TunnelCase {
     const char* name;
     std::string answer;  // the proxy's whole answer to CONNECT
-    FailureKind kind;
+    FetchFailure kind;
     friend void PrintTo(const TunnelCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -249,10 +249,10 @@ const TunnelCase kTunnelCases[] = {
     {"sign_in_wanted",
      "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"office\"\r\n"
      "Content-Length: 0\r\n\r\n",
-     FailureKind::ProxySignInFailed},
-    {"refused", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", FailureKind::ProxyRefused},
+     FetchFailure::ProxySignInFailed},
+    {"refused", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", FetchFailure::ProxyRefused},
     {"server_unreachable", "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n",
-     FailureKind::ProxyRefused},
+     FetchFailure::ProxyRefused},
 };
 
 class ProxyTunnels : public NoProxyVariables, public testing::WithParamInterface<TunnelCase> {};
@@ -332,7 +332,7 @@ TEST_F(ProxyRoutes, AVariablesPasswordIsNeverInTheReason) {
     const ScopedVariable variable("http_proxy",
                                   "http://office%5Cuser:s3cret-word@" + dead.host() + "/");
     const Outcome outcome = fetch(answering({}), "http://127.0.0.1:1/page");
-    EXPECT_EQ(outcome.kind, FailureKind::ProxyUnreachable) << outcome.detail;
+    EXPECT_EQ(outcome.kind, FetchFailure::ProxyUnreachable) << outcome.detail;
     EXPECT_NE(outcome.detail.find("proxy " + dead.host() + ":"), std::string::npos)
         << outcome.detail;
     EXPECT_EQ(outcome.detail.find("s3cret"), std::string::npos) << outcome.detail;
@@ -417,14 +417,14 @@ TEST_P(ProxyCredentials, AreNeverInTheReason) {
     {
         const ScopedVariable variable("http_proxy", "http://" + credentials + "127.0.0.1:99999");
         const Outcome outcome = fetch(answering({}), "http://127.0.0.1:1/page");
-        EXPECT_EQ(outcome.kind, FailureKind::ProxySettingInvalid) << outcome.detail;
+        EXPECT_EQ(outcome.kind, FetchFailure::ProxySettingInvalid) << outcome.detail;
         EXPECT_NE(outcome.detail.find("http_proxy"), std::string::npos) << outcome.detail;
         expectNoPassword(outcome.detail);
     }
     {
         const ScopedVariable variable("http_proxy", "http://" + credentials + dead.host());
         const Outcome outcome = fetch(answering({}), "http://127.0.0.1:1/page");
-        EXPECT_EQ(outcome.kind, FailureKind::ProxyUnreachable) << outcome.detail;
+        EXPECT_EQ(outcome.kind, FetchFailure::ProxyUnreachable) << outcome.detail;
         EXPECT_NE(outcome.detail.find("proxy " + dead.host()), std::string::npos) << outcome.detail;
         expectNoPassword(outcome.detail);
     }
@@ -435,7 +435,7 @@ TEST_P(ProxyCredentials, AreNeverInTheReason) {
         choice.user = c.user;
         choice.password = c.password;
         const Outcome outcome = fetch(answering({choice}), "http://127.0.0.1:1/page");
-        EXPECT_EQ(outcome.kind, FailureKind::ProxySignInFailed) << outcome.detail;
+        EXPECT_EQ(outcome.kind, FetchFailure::ProxySignInFailed) << outcome.detail;
         expectNoPassword(outcome.detail);
     }
     {
@@ -443,7 +443,7 @@ TEST_P(ProxyCredentials, AreNeverInTheReason) {
         const Outcome outcome =
             fetch(answering({{"http", credentials + "127.0.0.1", proxy.choice().port}}),
                   "http://127.0.0.1:1/page");
-        EXPECT_EQ(outcome.kind, FailureKind::ProxyLookupFailed) << outcome.detail;
+        EXPECT_EQ(outcome.kind, FetchFailure::ProxyLookupFailed) << outcome.detail;
         expectNoPassword(outcome.detail);
         EXPECT_TRUE(proxy.targets().empty());
     }
@@ -454,7 +454,7 @@ TEST_P(ProxyCredentials, AreNeverInTheReason) {
         const Outcome outcome =
             fetch(answering({{"http", "S3cret%40127.0.0.1", proxy.choice().port, c.user, "p"}}),
                   "http://127.0.0.1:1/page");
-        EXPECT_EQ(outcome.kind, FailureKind::ProxyLookupFailed) << outcome.detail;
+        EXPECT_EQ(outcome.kind, FetchFailure::ProxyLookupFailed) << outcome.detail;
         EXPECT_EQ(outcome.detail.find("S3cret"), std::string::npos) << outcome.detail;
         EXPECT_TRUE(proxy.targets().empty());
     }
@@ -474,8 +474,8 @@ TEST_F(ProxyRoutes, AVariablesUnencodedPasswordIsNeverInTheReason) {
         const Outcome outcome = fetch(answering({}), "http://127.0.0.1:1/page");
         EXPECT_FALSE(outcome.page);
         EXPECT_EQ(outcome.detail.find("S3cret"), std::string::npos) << outcome.detail;
-        EXPECT_TRUE(outcome.kind == FailureKind::ProxyUnreachable ||
-                    outcome.kind == FailureKind::ProxySettingInvalid)
+        EXPECT_TRUE(outcome.kind == FetchFailure::ProxyUnreachable ||
+                    outcome.kind == FetchFailure::ProxySettingInvalid)
             << password << ": " << outcome.detail;
     }
 }
@@ -510,7 +510,7 @@ TEST_P(ProxySignIn, IsTriedOnceWithTheUsersOwnAndOtherwiseEndsTheRowWithItsReaso
     around.proxy.demandSignIn(c.demanded);
     const Outcome outcome = fetch(answering({around.proxy.choice()}), around.origin.url("/page"));
     EXPECT_FALSE(outcome.page);
-    EXPECT_EQ(outcome.kind, FailureKind::ProxySignInFailed) << outcome.detail;
+    EXPECT_EQ(outcome.kind, FetchFailure::ProxySignInFailed) << outcome.detail;
     EXPECT_NE(outcome.detail.find("proxy " + around.proxy.host()), std::string::npos)
         << outcome.detail;
     const std::vector<std::string> signIns = around.proxy.signIns();
@@ -548,16 +548,15 @@ TEST_F(ProxyRoutes, AWholeRunGoesThroughTheProxyInOrder) {
     RecordingProxy proxy;
     std::vector<std::u16string> shown;
     const ProxyLookup lookup = answering({proxy.choice()});
-    engine::runQuery(
-        u"example.com", engines.settings(),
-        [&](std::span<const engine::LabelValue> group) {
-            for (const engine::LabelValue& value : group) {
-                shown.push_back(value.text);
-            }
-        },
-        [&](const std::string& url, std::stop_token stop) {
-            return engine::fetchPageThrough(lookup, url, std::move(stop));
-        });
+    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
+        for (const engine::LabelValue& value : group) {
+            shown.push_back(value.text);
+        }
+    });
+    engine::runQuery(u"example.com", engines.settings(), sink,
+                     [&](const std::string& url, std::stop_token stop) {
+                         return engine::fetchPage(url, {.proxies = lookup}, std::move(stop));
+                     });
     std::vector<std::string> expected;
     for (int row = 1; row <= engine::kRowCount; ++row) {
         expected.push_back(engine::queryUrl(row, u"example.com", engines.settings()));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -23,6 +24,11 @@ using test_support::FakeSearchEngines;
 
 using Values = std::map<std::string, std::u16string>;  // label name -> text
 
+// A fetch that gives the page text alone, so that every status counts as unknown.
+std::u16string pageText(const std::string& url, std::stop_token stop) {
+    return engine::fetchPage(url, {}, std::move(stop)).text;
+}
+
 struct RunRecord {
     std::vector<std::vector<std::string>> groups;  // label names of each group, in order
     std::vector<std::size_t> requestsBefore;       // requests made when each group arrived
@@ -31,9 +37,9 @@ struct RunRecord {
 };
 
 RunRecord runAndRecord(std::u16string_view domain, FakeSearchEngines& engines,
-                       const engine::FetchFunction& fetch = engine::getdata) {
+                       const engine::FetchFunction& fetch = pageText) {
     RunRecord record;
-    const engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
         record.requestsBefore.push_back(engines.log().size());
         record.groups.emplace_back();
         for (const engine::LabelValue& value : group) {
@@ -200,7 +206,7 @@ TEST(QueryRunFailures, AnyExceptionFromTheFetchEmptiesOnlyItsPage) {
             if (url == row12) {
                 throw std::bad_alloc();
             }
-            return engine::getdata(url);
+            return pageText(url, {});
         });
     Values expected = taggedValues(u"7");
     expected["lb_res"] = u"";
@@ -214,7 +220,7 @@ TEST(QueryRunFailures, AFailingSinkLosesOnlyItsGroup) {
     engines.setTag("example.com", "7");
     std::vector<std::size_t> groupSizes;
     int calls = 0;
-    const engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
         ++calls;
         if (calls == 1) {
             throw std::runtime_error("the window could not take the group");
@@ -230,12 +236,12 @@ TEST(QueryRunFailures, AFailingSinkLosesOnlyItsGroup) {
 TEST(QueryRunFailures, AnEmptyFetchFunctionOrSinkDoesNotStopTheRun) {
     FakeSearchEngines engines;
     std::vector<std::size_t> groupSizes;
-    engine::runQuery(
-        u"example.com", engines.settings(),
-        [&](std::span<const engine::LabelValue> group) { groupSizes.push_back(group.size()); },
-        engine::FetchFunction{});
+    engine::ResultSink sizes(
+        [&](std::span<const engine::LabelValue> group) { groupSizes.push_back(group.size()); });
+    engine::runQuery(u"example.com", engines.settings(), sizes, engine::FetchFunction{});
     EXPECT_EQ(groupSizes, (std::vector<std::size_t>{5, 5, 3}));
-    EXPECT_NO_THROW(engine::runQuery(u"example.com", engines.settings(), engine::ResultSink{}));
+    engine::ResultSink withoutFunction;
+    EXPECT_NO_THROW(engine::runQuery(u"example.com", engines.settings(), withoutFunction));
     EXPECT_EQ(engines.log().size(), 12u);
 }
 
@@ -265,15 +271,15 @@ const std::string kMessage =
 INSTANTIATE_TEST_SUITE_P(
     Texts, PageRankRule,
     testing::Values(
-        PageRankCase{"message", kMessage, u"0", engine::FailureKind::NoPageRank},
+        PageRankCase{"message", kMessage, u"0", engine::PageFailure::NoPageRank},
         PageRankCase{"message_in_markup", "<b>" + kMessage + "</b>", u"0",
-                     engine::FailureKind::NoPageRank},
+                     engine::PageFailure::NoPageRank},
         PageRankCase{"message_and_one_more", kMessage + "x", u"",
-                     engine::FailureKind::CountUnreadable},
+                     engine::PageFailure::CountUnreadable},
         PageRankCase{"one_more_and_message", "x" + kMessage, u"",
-                     engine::FailureKind::CountUnreadable},
+                     engine::PageFailure::CountUnreadable},
         PageRankCase{"message_without_its_last", kMessage.substr(0, kMessage.size() - 3), u"",
-                     engine::FailureKind::CountUnreadable},
+                     engine::PageFailure::CountUnreadable},
         PageRankCase{"message_and_a_digit", kMessage + "1",
                      u"\u8BE5\u57DF\u540D\u4E0D\u5B58\u5728,\u6216\u8005pr\u503C\u4E3A\u7A7A1",
                      std::nullopt},
@@ -311,7 +317,7 @@ TEST(QueryRunState, APerRunFetchIsMadeFromTheRunsUrlsBeforeItsFirstFetch) {
         return engine::FetchFunction(
             [&, run = made.size()](const std::string& url, std::stop_token stop) {
                 fetchedBy.push_back(run);
-                return engine::fetchPage(url, std::move(stop));
+                return engine::fetchPage(url, {}, std::move(stop));
             });
     });
     const std::vector<std::string> urls = expectedUrls(engines.settings(), "example.com");
@@ -325,6 +331,65 @@ TEST(QueryRunState, APerRunFetchIsMadeFromTheRunsUrlsBeforeItsFirstFetch) {
     EXPECT_EQ(fetchedBy, expected);
     EXPECT_FALSE(fetch(urls.front(), {}).text.empty());
     EXPECT_EQ(made.back(), std::vector{urls.front()});
+}
+
+// ---- what a run tells as it goes ---------------------------------------------------------------
+
+// What a run told its observer, in order: each row with the requests made before it, each group
+// with its size.
+class ToldInOrder final : public engine::RunObserver {
+  public:
+    explicit ToldInOrder(const FakeSearchEngines& engines) : engines_(engines) {}
+
+    void rowFetching(int row) override {
+        told.push_back("row " + std::to_string(row) + " after " +
+                       std::to_string(engines_.log().size()) + " requests");
+    }
+    void groupDone(std::span<const engine::LabelValue> group) override {
+        told.push_back("group of " + std::to_string(group.size()));
+    }
+
+    std::vector<std::string> told;
+
+  private:
+    const FakeSearchEngines& engines_;
+};
+
+// Each row is told before its request goes out, in the table's order, and each group once its
+// last row is done.
+TEST(QueryRunObserver, IsToldEachRowBeforeItsFetchAndEachGroupAfterItsRows) {
+    FakeSearchEngines engines;
+    engines.setTag("example.com", "7");
+    ToldInOrder observer(engines);
+    engine::runQuery(u"example.com", engines.settings(), observer, pageText);
+    std::vector<std::string> expected;
+    for (int row = 1; row <= engine::kRowCount; ++row) {
+        expected.push_back("row " + std::to_string(row) + " after " + std::to_string(row - 1) +
+                           " requests");
+        if (row == 5 || row == 10) {
+            expected.push_back("group of 5");
+        }
+    }
+    expected.push_back("group of 3");
+    EXPECT_EQ(observer.told, expected);
+}
+
+// An observer that fails to take a row loses nothing of the run.
+TEST(QueryRunObserver, AFailingObserverLosesNoRow) {
+    FakeSearchEngines engines;
+    engines.setTag("example.com", "7");
+    struct FailingOnRows final : engine::RunObserver {
+        void rowFetching(int) override { throw std::runtime_error("the window is gone"); }
+        void groupDone(std::span<const engine::LabelValue> group) override {
+            for (const engine::LabelValue& value : group) {
+                values[std::string(engine::labelName(value.label))] = value.text;
+            }
+        }
+        Values values;
+    } observer;
+    engine::runQuery(u"example.com", engines.settings(), observer, pageText);
+    EXPECT_EQ(observer.values, taggedValues(u"7"));
+    EXPECT_EQ(engines.log().size(), 12u);
 }
 
 // ---- an abandoned run ---------------------------------------------------------------------------
@@ -342,17 +407,23 @@ TEST(QueryRunStop, AfterTheStopNoRowIsFetchedAndNoGroupHandedOn) {
             if (handedTheRunsStop.size() == static_cast<std::size_t>(stopAtRow)) {
                 stop.request_stop();
             }
-            return engine::getdata(url, token);
+            return pageText(url, token);
         };
-        std::size_t groups = 0;
-        engine::runQuery(
-            u"example.com", engines.settings(),
-            [&](std::span<const engine::LabelValue>) { ++groups; }, fetch, stop.get_token());
+        ToldInOrder observer(engines);
+        engine::runQuery(u"example.com", engines.settings(), observer, fetch, stop.get_token());
         EXPECT_EQ(handedTheRunsStop, std::vector<bool>(static_cast<std::size_t>(stopAtRow), true));
         // The fetch that saw the stop went out after it: nothing of it is on the wire.
         EXPECT_EQ(engines.log().size(), static_cast<std::size_t>(stopAtRow - 1));
-        // Groups come after rows 5 and 10.
-        EXPECT_EQ(groups, static_cast<std::size_t>((stopAtRow - 1) / 5));
+        // Rows are told up to the one whose fetch saw the stop; groups come after rows 5 and 10.
+        std::vector<std::string> expected;
+        for (int row = 1; row <= stopAtRow; ++row) {
+            expected.push_back("row " + std::to_string(row) + " after " + std::to_string(row - 1) +
+                               " requests");
+            if (row < stopAtRow && (row == 5 || row == 10)) {
+                expected.push_back("group of 5");
+            }
+        }
+        EXPECT_EQ(observer.told, expected);
     }
 }
 
@@ -367,11 +438,9 @@ TEST(QueryRunStop, AStopEndsARunWaitingOnASilentHostAtOnce) {
     }
     std::stop_source stop;
     std::size_t groups = 0;
-    std::thread run([&] {
-        engine::runQuery(
-            u"example.com", settings, [&](std::span<const engine::LabelValue>) { ++groups; },
-            engine::getdata, stop.get_token());
-    });
+    engine::ResultSink counted([&](std::span<const engine::LabelValue>) { ++groups; });
+    std::thread run(
+        [&] { engine::runQuery(u"example.com", settings, counted, pageText, stop.get_token()); });
     for (int i = 0; i < 100 && silent.connectionCount() == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -19,8 +19,8 @@
 
 namespace {
 
-using engine::FailureKind;
 using engine::FetchError;
+using engine::FetchFailure;
 using engine::HttpLimits;
 using namespace std::chrono_literals;
 using namespace test_support;
@@ -28,15 +28,16 @@ using namespace test_support;
 // The outcome of one fetch: the page's text, or the failure's kind and words.
 struct Outcome {
     std::optional<std::u16string> page;
-    FailureKind kind = FailureKind::FetchFailed;
+    FetchFailure kind = FetchFailure::FetchFailed;
     std::string detail;
 };
 
 Outcome fetch(const std::string& url, const HttpLimits& limits,
               const engine::ProxyLookup& lookup = {}) {
     try {
-        return {
-            engine::fetchPageThroughWithin(lookup, url, limits).text, FailureKind::FetchFailed, {}};
+        return {engine::fetchPage(url, {.limits = limits, .proxies = lookup}).text,
+                FetchFailure::FetchFailed,
+                {}};
     } catch (const FetchError& error) {
         return {std::nullopt, error.kind(), error.what()};
     }
@@ -124,7 +125,7 @@ TEST_P(Locations, AreFollowedAsABrowserFollowsThem) {
         EXPECT_EQ(targets, std::vector<std::string>{*c.followedTo});
     } else {
         EXPECT_FALSE(outcome.page);
-        EXPECT_EQ(outcome.kind, FailureKind::RedirectNotAllowed) << outcome.detail;
+        EXPECT_EQ(outcome.kind, FetchFailure::RedirectNotAllowed) << outcome.detail;
         EXPECT_TRUE(targets.empty()) << targets.front();
         EXPECT_EQ(server.connectionCount(), 1);
     }
@@ -149,7 +150,7 @@ TEST(Redirections, AnAnswerInAnotherProtocolAfterOneIsABrokenAnswer) {
     const Outcome direct = fetch(other.url("/page"), limits);
     const Outcome redirected = fetch(origin.url("/start"), limits);
     EXPECT_FALSE(redirected.page);
-    EXPECT_NE(redirected.kind, FailureKind::RedirectNotAllowed) << redirected.detail;
+    EXPECT_NE(redirected.kind, FetchFailure::RedirectNotAllowed) << redirected.detail;
     EXPECT_EQ(redirected.kind, direct.kind) << redirected.detail << " / " << direct.detail;
 }
 
@@ -170,7 +171,7 @@ TEST(Limits, ATimeOutNamesTheLimitThatRanOut) {
         waitForPeerClose(socket, 5s);
     });
     const Outcome outcome = fetch(server.url("/start"), HttpLimits{3s, 1s, 1000});
-    EXPECT_EQ(outcome.kind, FailureKind::ExchangeTimeout) << outcome.detail;
+    EXPECT_EQ(outcome.kind, FetchFailure::ExchangeTimeout) << outcome.detail;
     EXPECT_NE(outcome.detail.find("1000 ms"), std::string::npos) << outcome.detail;
 }
 
@@ -196,7 +197,7 @@ TEST(Limits, ARedirectionsLookUpWaitsOnlyForWhatIsLeft) {
     const auto took = std::chrono::steady_clock::now() - started;
     released->set_value();
     EXPECT_FALSE(outcome.page);
-    EXPECT_EQ(outcome.kind, FailureKind::ProxyLookupFailed) << outcome.detail;
+    EXPECT_EQ(outcome.kind, FetchFailure::ProxyLookupFailed) << outcome.detail;
     EXPECT_LT(took, 2500ms);
 }
 
@@ -231,7 +232,7 @@ TEST_P(LargeHeaders, HaveAReasonOfTheirOwn) {
     });
     const Outcome outcome = fetch(server.url("/page"), HttpLimits{2s, 5s, 1000});
     EXPECT_FALSE(outcome.page);
-    EXPECT_EQ(outcome.kind, FailureKind::HeadersTooLarge) << outcome.detail;
+    EXPECT_EQ(outcome.kind, FetchFailure::HeadersTooLarge) << outcome.detail;
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, LargeHeaders, testing::ValuesIn(kHeadersCases),

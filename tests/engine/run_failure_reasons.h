@@ -20,10 +20,18 @@
 
 namespace engine {
 // Readable in a failed expectation.
+inline void PrintTo(const FailureKind& kind, std::ostream* os) {
+    if (const FetchFailure* fetch = kind.fetch()) {
+        *os << "fetch failure " << static_cast<int>(*fetch);
+    } else {
+        *os << "page failure " << static_cast<int>(*kind.page());
+    }
+}
 inline void PrintTo(const FailureReason& reason, std::ostream* os) {
-    *os << "{kind " << static_cast<int>(reason.kind) << ", role " << static_cast<int>(reason.role)
-        << ", host " << reason.host << ", HTTP " << reason.httpStatus << ", \"" << reason.detail
-        << "\"}";
+    *os << "{kind ";
+    PrintTo(reason.kind, os);
+    *os << ", role " << static_cast<int>(reason.role) << ", host " << reason.host << ", HTTP "
+        << reason.httpStatus << ", \"" << reason.detail << "\"}";
 }
 }  // namespace engine
 
@@ -60,16 +68,15 @@ struct Shown {
 // One run for "example.com" with the fetch bounded by kLimits.
 inline std::map<engine::Label, Shown> run(const engine::Settings& settings) {
     std::map<engine::Label, Shown> shown;
-    engine::runQuery(
-        u"example.com", settings,
-        [&](std::span<const engine::LabelValue> group) {
-            for (const engine::LabelValue& value : group) {
-                shown[value.label] = {value.text, value.reason};
-            }
-        },
-        [](const std::string& url, std::stop_token stop) {
-            return engine::fetchPageWithin(url, kLimits, std::move(stop));
-        });
+    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
+        for (const engine::LabelValue& value : group) {
+            shown[value.label] = {value.text, value.reason};
+        }
+    });
+    engine::runQuery(u"example.com", settings, sink,
+                     [](const std::string& url, std::stop_token stop) {
+                         return engine::fetchPage(url, {.limits = kLimits}, std::move(stop));
+                     });
     return shown;
 }
 

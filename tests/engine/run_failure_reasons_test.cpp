@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/failure_kinds.h"
 #include "engine/query.h"
@@ -20,7 +21,9 @@ namespace {
 
 using engine::FailureKind;
 using engine::FailureReason;
+using engine::FetchFailure;
 using engine::Label;
+using engine::PageFailure;
 using engine::Role;
 using test_support::FakeSearchEngines;
 using test_support::Fault;
@@ -51,24 +54,24 @@ const ReasonCase kCases[] = {
      [](FakeSearchEngines&, engine::Settings& settings, Surroundings&) {
          setHost(settings, Role::GoogleHk, kUnresolvable);
      },
-     FailureKind::HostNotFound, 0, true},
+     FetchFailure::HostNotFound, 0, true},
     {"connection_refused", 1,
      [](FakeSearchEngines&, engine::Settings& settings, Surroundings& around) {
          setHost(settings, Role::Baidu, around.refusing.emplace().host());
      },
-     FailureKind::ConnectionRefused, 0, true},
+     FetchFailure::ConnectionRefused, 0, true},
     {"connection_not_made_in_time", 5,
      [](FakeSearchEngines&, engine::Settings& settings, Surroundings& around) {
          setHost(settings, Role::Soso, around.unanswered.emplace().host());
      },
-     FailureKind::ConnectTimeout, 0, true},
+     FetchFailure::ConnectTimeout, 0, true},
     // The hop after a redirection: its connection, then its TLS handshake, goes unanswered.
     {"connection_not_made_in_time_after_a_redirect", 6,
      redirect(6,
               [](const engine::Settings&, Surroundings& around) {
                   return "http://" + around.unanswered.emplace().host() + "/page";
               }),
-     FailureKind::ConnectTimeout, 0, false},
+     FetchFailure::ConnectTimeout, 0, false},
     {"handshake_not_made_in_time_after_a_redirect", 7,
      redirect(7,
               [](const engine::Settings&, Surroundings& around) {
@@ -77,41 +80,42 @@ const ReasonCase kCases[] = {
                   around.server = silent;
                   return "https://" + silent->host() + "/page";
               }),
-     FailureKind::ConnectTimeout, 0, false},
-    {"connection_broken", 4, rowFault(4, Fault::Reset), FailureKind::ConnectionBroken, 0, false},
-    {"exchange_timed_out", 3, rowFault(3, Fault::Stall), FailureKind::ExchangeTimeout, 0, false},
-    {"page_too_large", 6, rowFault(6, Fault::OversizeChunked), FailureKind::PageTooLarge, 0, false},
+     FetchFailure::ConnectTimeout, 0, false},
+    {"connection_broken", 4, rowFault(4, Fault::Reset), FetchFailure::ConnectionBroken, 0, false},
+    {"exchange_timed_out", 3, rowFault(3, Fault::Stall), FetchFailure::ExchangeTimeout, 0, false},
+    {"page_too_large", 6, rowFault(6, Fault::OversizeChunked), FetchFailure::PageTooLarge, 0,
+     false},
     {"redirect_to_another_scheme", 7,
      redirect(7, [](const engine::Settings&, Surroundings&) { return "ftp://127.0.0.1:1/page"; }),
-     FailureKind::RedirectNotAllowed, 0, false},
+     FetchFailure::RedirectNotAllowed, 0, false},
     // Neither names a site the service moved to: nothing is sent, not even to the server that
     // a mailto: address names.
     {"redirect_to_javascript", 7,
      redirect(7, [](const engine::Settings&, Surroundings&) { return "javascript:alert(1)"; }),
-     FailureKind::RedirectNotAllowed, 0, false},
+     FetchFailure::RedirectNotAllowed, 0, false},
     {"redirect_to_mailto_naming_a_server", 9,
      redirect(9, [](const engine::Settings& settings,
                     Surroundings&) { return "mailto:someone@" + settings.hostSogou; }),
-     FailureKind::RedirectNotAllowed, 0, false},
+     FetchFailure::RedirectNotAllowed, 0, false},
     {"redirect_loop", 8,
      redirect(8, [](const engine::Settings& settings,
                     Surroundings&) { return engine::queryUrl(8, u"example.com", settings); }),
-     FailureKind::RedirectLoop, 0, false},
+     FetchFailure::RedirectLoop, 0, false},
     // certificate_not_trusted: run_failure_reasons_tls_test.cpp
-    {"no_http_answer", 10, rowFault(10, Fault::Garbage), FailureKind::FetchFailed, 0, false},
-    {"empty_page", 12, rowFault(12, Fault::EmptyBody), FailureKind::EmptyPage, 200, false},
-    {"no_start_marker", 2, rowFault(2, Fault::NoMarkers), FailureKind::NoStartMarker, 200, false},
+    {"no_http_answer", 10, rowFault(10, Fault::Garbage), FetchFailure::FetchFailed, 0, false},
+    {"empty_page", 12, rowFault(12, Fault::EmptyBody), PageFailure::EmptyPage, 200, false},
+    {"no_start_marker", 2, rowFault(2, Fault::NoMarkers), PageFailure::NoStartMarker, 200, false},
     {"no_start_marker_on_an_error_page", 3, rowFault(3, Fault::NotFoundPage),
-     FailureKind::NoStartMarker, 404, false},
-    {"start_without_end_marker", 4, rowFault(4, Fault::CutAfterValue), FailureKind::NoEndMarker,
+     PageFailure::NoStartMarker, 404, false},
+    {"start_without_end_marker", 4, rowFault(4, Fault::CutAfterValue), PageFailure::NoEndMarker,
      200, false},
     {"nothing_between_the_markers", 12, rowFault(12, Fault::EmptyValue),
-     FailureKind::NothingBetweenMarkers, 200, false},
+     PageFailure::NothingBetweenMarkers, 200, false},
     {"no_pagerank", 11,
      [](FakeSearchEngines& engines, engine::Settings&, Surroundings&) {
          engines.setPageRankText("该域名不存在,或者pr值为空");
      },
-     FailureKind::NoPageRank, 200, false},
+     PageFailure::NoPageRank, 200, false},
 };
 
 TEST_P(RunFailureReasons, TheFaultyRowsLabelsCarryTheReasonAndNoOtherLabelDoes) {
@@ -147,7 +151,7 @@ TEST_P(RunFailureReasons, TheFaultyRowsLabelsCarryTheReasonAndNoOtherLabelDoes) 
             EXPECT_FALSE(value.reason.has_value());
             continue;
         }
-        EXPECT_EQ(value.text, c.kind == FailureKind::NoPageRank ? u"0" : u"");
+        EXPECT_EQ(value.text, c.kind == PageFailure::NoPageRank ? u"0" : u"");
         ASSERT_TRUE(value.reason.has_value());
         FailureReason got = *value.reason;
         // The transfer library's words come with every failed fetch, and only then.
@@ -176,28 +180,35 @@ TEST(RunFailureReasonsNone, AValueFromAnErrorStatusPageCarriesNoReason) {
 // ---- the texts ----------------------------------------------------------------------------------
 
 TEST(FailureTexts, NameTheEngineAndWhatHappenedThenTheDetail) {
-    const FailureReason refused{FailureKind::ConnectionRefused, Role::Sogou, "www.sogou.com", 0,
+    const FailureReason refused{FetchFailure::ConnectionRefused, Role::Sogou, "www.sogou.com", 0,
                                 "Failed to connect to www.sogou.com port 80"};
     EXPECT_EQ(engine::describe(refused),
               u"搜狗：服务器拒绝连接（www.sogou.com，Failed to connect to www.sogou.com port 80）");
     // The status is said when it is not 200.
-    const FailureReason notFound{FailureKind::NoStartMarker, Role::Baidu, "www.baidu.com", 404, {}};
+    const FailureReason notFound{PageFailure::NoStartMarker, Role::Baidu, "www.baidu.com", 404, {}};
     EXPECT_EQ(engine::describe(notFound),
               u"百度：页面中没有结果的起始标记（www.baidu.com，HTTP 404）");
-    const FailureReason ok{FailureKind::NoEndMarker, Role::Baidu, "www.baidu.com", 200, {}};
+    const FailureReason ok{PageFailure::NoEndMarker, Role::Baidu, "www.baidu.com", 200, {}};
     EXPECT_EQ(engine::describe(ok), u"百度：页面中有起始标记，其后没有结束标记（www.baidu.com）");
     // What was cut of a count that could not be read, quoted as the page's own text.
     const FailureReason unreadable{
-        FailureKind::CountUnreadable, Role::Baidu, "www.baidu.com", 200, {}, u"%s"};
+        PageFailure::CountUnreadable, Role::Baidu, "www.baidu.com", 200, {}, u"%s"};
     EXPECT_EQ(engine::describe(unreadable), u"百度：页面中的结果数无法读取（www.baidu.com，“%s”）");
 }
 
 TEST(FailureTexts, EveryKindAndEveryEngineHasItsOwnText) {
+    std::vector<FailureKind> kinds;
+    for (int kind = 0; kind < engine::kFetchFailureCount; ++kind) {
+        kinds.push_back(static_cast<FetchFailure>(kind));
+    }
+    for (int kind = 0; kind < engine::kPageFailureCount; ++kind) {
+        kinds.push_back(static_cast<PageFailure>(kind));
+    }
     std::map<std::u16string_view, int> texts;
-    for (int kind = 0; kind <= static_cast<int>(FailureKind::NoPageRank); ++kind) {
-        const std::u16string_view text = engine::failureText(static_cast<FailureKind>(kind));
+    for (const FailureKind& kind : kinds) {
+        const std::u16string_view text = engine::failureText(kind);
         EXPECT_FALSE(text.empty());
-        EXPECT_EQ(texts[text]++, 0) << "kind " << kind << " shares its text";
+        EXPECT_EQ(texts[text]++, 0) << testing::PrintToString(kind) << " shares its text";
     }
     std::map<std::u16string_view, int> names;
     for (const engine::RoleHost& endpoint : engine::kRoleHosts) {

@@ -22,7 +22,7 @@ const ReasonCase kCertificateCases[] = {
                   };
                   return untrusted->url("/");
               }),
-     engine::FailureKind::CertificateNotTrusted, 0, false},
+     engine::FetchFailure::CertificateNotTrusted, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Certificate, RunFailureReasons, testing::ValuesIn(kCertificateCases),

@@ -49,9 +49,9 @@ engine::HttpLimits soakLimits() {
     return limits;
 }
 
-// getdata itself, with the limits above.
-std::u16string fetchPage(const std::string& url, std::stop_token stop) {
-    return engine::getdataWithin(url, soakLimits(), std::move(stop));
+// The page text alone, fetched with the limits above.
+std::u16string fetchText(const std::string& url, std::stop_token stop) {
+    return engine::fetchPage(url, {.limits = soakLimits()}, std::move(stop)).text;
 }
 
 // ---- the mix -------------------------------------------------------------------------------
@@ -259,7 +259,7 @@ TEST(Soak, FiveHundredRunsThroughFaultsEndRightAndHoldNothing) {
     std::array<std::u16string, engine::kLabelCount> captions;
     std::fill(captions.begin(), captions.end(), u"(before any run)");
     int groups = 0;
-    const engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
         ++groups;
         for (const engine::LabelValue& value : group) {
             captions[static_cast<std::size_t>(value.label)] = value.text;
@@ -285,7 +285,7 @@ TEST(Soak, FiveHundredRunsThroughFaultsEndRightAndHoldNothing) {
         engines.setPageRankText(mix.at(run, 11) == Answer::NoPageRank ? kNoPageRankUtf8 : "");
 
         groups = 0;
-        engine::runQuery(utf16(domainOf(run)), settings, sink, fetchPage);
+        engine::runQuery(utf16(domainOf(run)), settings, sink, fetchText);
 
         ASSERT_EQ(groups, 3) << "run " << run;
         const auto expected = expectedCaptions(mix, run);

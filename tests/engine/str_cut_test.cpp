@@ -14,7 +14,7 @@
 
 namespace {
 
-using engine::FailureKind;
+using engine::EmptyCut;
 
 struct CutCase {
     const char* name;
@@ -22,7 +22,7 @@ struct CutCase {
     std::u16string_view start;
     std::u16string_view end;
     std::u16string_view result;
-    std::optional<engine::FailureKind> why;  // why the piece is empty
+    std::optional<engine::EmptyCut> why;  // why the piece is empty
 };
 
 class Cut : public testing::TestWithParam<CutCase> {};
@@ -39,23 +39,23 @@ const CutCase kCutCases[] = {
     {"Plain", u"xxAB12CDyy", u"AB", u"CD", u"12", std::nullopt},
     {"FirstEndAfterStartWins", u"xxAB12CDyyCD", u"AB", u"CD", u"12", std::nullopt},
     {"FirstStartWins", u"AB1AB2CD", u"AB", u"CD", u"1AB2", std::nullopt},
-    {"MarkersSideBySide", u"xxABCDyy", u"AB", u"CD", u"", FailureKind::NothingBetweenMarkers},
-    {"NoEndAfterStart", u"xxAB12", u"AB", u"CD", u"", FailureKind::NoEndMarker},
-    {"EndBeforeStartDoesNotCount", u"CDxxAB12", u"AB", u"CD", u"", FailureKind::NoEndMarker},
-    {"EndOverlappingStartDoesNotCount", u"xABCy", u"AB", u"BC", u"", FailureKind::NoEndMarker},
-    {"StartAtTheVeryEnd", u"xxAB", u"AB", u"CD", u"", FailureKind::NoEndMarker},
+    {"MarkersSideBySide", u"xxABCDyy", u"AB", u"CD", u"", EmptyCut::NothingBetweenMarkers},
+    {"NoEndAfterStart", u"xxAB12", u"AB", u"CD", u"", EmptyCut::NoEndMarker},
+    {"EndBeforeStartDoesNotCount", u"CDxxAB12", u"AB", u"CD", u"", EmptyCut::NoEndMarker},
+    {"EndOverlappingStartDoesNotCount", u"xABCy", u"AB", u"BC", u"", EmptyCut::NoEndMarker},
+    {"StartAtTheVeryEnd", u"xxAB", u"AB", u"CD", u"", EmptyCut::NoEndMarker},
     // A page without its start marker gives nothing, whatever the marker's length.
-    {"MissingStartOfLengthTwo", u"wxyzCD", u"AB", u"CD", u"", FailureKind::NoStartMarker},
-    {"MissingStartOfLengthThree", u"aCDbbbCD", u"XYZ", u"CD", u"", FailureKind::NoStartMarker},
-    {"MissingStartLongerThanContent", u"ab", u"XYZ", u"CD", u"", FailureKind::NoStartMarker},
-    {"MissingStartOfLengthOne", u"wCDz", u"X", u"CD", u"", FailureKind::NoStartMarker},
-    {"LetterCaseMatters", u"xxab12CDyy", u"AB", u"CD", u"", FailureKind::NoStartMarker},
+    {"MissingStartOfLengthTwo", u"wxyzCD", u"AB", u"CD", u"", EmptyCut::NoStartMarker},
+    {"MissingStartOfLengthThree", u"aCDbbbCD", u"XYZ", u"CD", u"", EmptyCut::NoStartMarker},
+    {"MissingStartLongerThanContent", u"ab", u"XYZ", u"CD", u"", EmptyCut::NoStartMarker},
+    {"MissingStartOfLengthOne", u"wCDz", u"X", u"CD", u"", EmptyCut::NoStartMarker},
+    {"LetterCaseMatters", u"xxab12CDyy", u"AB", u"CD", u"", EmptyCut::NoStartMarker},
     {"EmptyStartCutsFromTheFirstCharacter", u"12CD34", u"", u"CD", u"12", std::nullopt},
-    {"EmptyStartAndEndAtTheFirstCharacter", u"CD34", u"", u"CD", u"", FailureKind::NothingBetweenMarkers},
-    {"EmptyEnd", u"xxAB12CDyy", u"AB", u"", u"", FailureKind::NothingBetweenMarkers},
-    {"EmptyContent", u"", u"AB", u"CD", u"", FailureKind::EmptyPage},
-    {"EmptyContentAndStart", u"", u"", u"CD", u"", FailureKind::EmptyPage},
-    {"StartIsTheWholeContent", u"AB", u"AB", u"CD", u"", FailureKind::NoEndMarker},
+    {"EmptyStartAndEndAtTheFirstCharacter", u"CD34", u"", u"CD", u"", EmptyCut::NothingBetweenMarkers},
+    {"EmptyEnd", u"xxAB12CDyy", u"AB", u"", u"", EmptyCut::NothingBetweenMarkers},
+    {"EmptyContent", u"", u"AB", u"CD", u"", EmptyCut::NoContent},
+    {"EmptyContentAndStart", u"", u"", u"CD", u"", EmptyCut::NoContent},
+    {"StartIsTheWholeContent", u"AB", u"AB", u"CD", u"", EmptyCut::NoEndMarker},
     // Markers as the query runs use them, on page text.
     {"ChineseMarkers", u"<p>\u76F8\u5173\u7F51\u9875123,456\u7BC7</p>", u"\u76F8\u5173\u7F51\u9875",
      u"\u7BC7", u"123,456", std::nullopt},

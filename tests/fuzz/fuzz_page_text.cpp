@@ -1,6 +1,6 @@
 // Page text from any body. The plain decodeCp936 must give exactly what ICU's converter
 // "windows-936-2000" gives (with "?" where the rules give it, see tests/oracles/icu_cp936.h);
-// the one-pass decodeCp936Stripped that getdata uses, and each kernel set's decoding and
+// the one-pass decodeCp936Stripped that fetchPage uses, and each kernel set's decoding and
 // stripping, must give that text after the plain strStrip. The kernels get buffers of exactly
 // the size they are promised, so that AddressSanitizer sees a block store or load that strays
 // past the end.

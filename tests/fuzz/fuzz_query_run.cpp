@@ -37,7 +37,9 @@
 namespace {
 
 using engine::FailureKind;
+using engine::FetchFailure;
 using engine::Label;
+using engine::PageFailure;
 
 struct RowInput {
     int control = 0;
@@ -104,7 +106,7 @@ const engine::Settings& fuzzSettings() {
     return settings;
 }
 
-// Page text as getdata makes it of a body.
+// Page text as fetchPage makes it of a body.
 std::u16string pageText(const std::string& body) {
     std::u16string text = engine::decodeCp936(body);
     engine::strStrip(text);
@@ -124,28 +126,36 @@ bool holdsOneOf(std::u16string_view page, std::span<const std::u16string_view> t
     return false;
 }
 
+// A kind as a failed property names it.
+std::string kindName(const FailureKind& kind) {
+    if (const FetchFailure* fetch = kind.fetch()) {
+        return "fetch failure " + std::to_string(static_cast<int>(*fetch));
+    }
+    return "page failure " + std::to_string(static_cast<int>(*kind.page()));
+}
+
 // Why a cut by the row's own markers is empty, by plain searches: the fetch failed, the page is
 // empty, it lacks the start marker, it has no end marker after it, or the two stand side by side
 // (an empty end marker stands right after the start marker). None when the cut gives a piece.
 std::optional<FailureKind> plainWhyEmpty(const RowInput& fetch, std::u16string_view page,
                                          std::u16string_view start, std::u16string_view end) {
     if (fetch.control == 2 || fetch.control == 3) {
-        return FailureKind::FetchFailed;
+        return FetchFailure::FetchFailed;
     }
     if (page.empty()) {
-        return FailureKind::EmptyPage;
+        return PageFailure::EmptyPage;
     }
     const std::size_t found = page.find(start);
     if (found == std::u16string_view::npos) {
-        return FailureKind::NoStartMarker;
+        return PageFailure::NoStartMarker;
     }
     const std::size_t begin = found + start.size();
     const std::size_t stop = end.empty() ? begin : page.find(end, begin);
     if (stop == std::u16string_view::npos) {
-        return FailureKind::NoEndMarker;
+        return PageFailure::NoEndMarker;
     }
     if (stop == begin) {
-        return FailureKind::NothingBetweenMarkers;
+        return PageFailure::NothingBetweenMarkers;
     }
     return std::nullopt;
 }
@@ -162,10 +172,10 @@ Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Ro
                      std::span<const engine::MarkerPair> further, Label label) {
     const engine::AnswerSigns& signs = engine::answerSigns(role);
     if (holdsOneOf(page, signs.wallTexts)) {
-        return {{}, FailureKind::VerificationAsked};
+        return {{}, PageFailure::VerificationAsked};
     }
     const std::optional<FailureKind> whyEmpty = plainWhyEmpty(fetch, page, start, end);
-    if (whyEmpty == FailureKind::NoStartMarker || whyEmpty == FailureKind::NoEndMarker) {
+    if (whyEmpty == PageFailure::NoStartMarker || whyEmpty == PageFailure::NoEndMarker) {
         bool noCount = false;
         for (const engine::MarkerPair& pair : further) {
             if (holds(page, pair.start)) {
@@ -177,10 +187,10 @@ Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Ro
             }
         }
         if (holdsOneOf(page, signs.nothingFoundTexts)) {
-            return {{}, FailureKind::NothingFound};
+            return {{}, PageFailure::NothingFound};
         }
         if (noCount) {
-            return {{}, FailureKind::CountUnreadable};
+            return {{}, PageFailure::CountUnreadable};
         }
     }
     if (whyEmpty) {
@@ -191,15 +201,15 @@ Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Ro
         std::u16string line = engine::plainLine(piece);
         const bool empty = line.empty();
         return {std::move(line),
-                empty ? std::optional(FailureKind::NothingBetweenMarkers) : std::nullopt};
+                empty ? std::optional(PageFailure::NothingBetweenMarkers) : std::nullopt};
     }
     if (label == Label::lpr && engine::plainLine(piece) == engine::kNoPageRankMessage) {
-        return {u"0", FailureKind::NoPageRank};
+        return {u"0", PageFailure::NoPageRank};
     }
     if (std::optional<std::u16string> count = engine::countIn(piece)) {
         return {std::move(*count), std::nullopt};
     }
-    return {{}, FailureKind::CountUnreadable};
+    return {{}, PageFailure::CountUnreadable};
 }
 
 // What every label must show after the run, and why, from the pages that the fetches gave.
@@ -272,9 +282,9 @@ void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetche
             fuzz::fail("a reason's excerpt holds markup or runs past its length");
         }
         if (reason && reason->kind != *why) {
-            std::fprintf(stderr, "label %s: kind %d, expected %d\n",
+            std::fprintf(stderr, "label %s: kind %s, expected %s\n",
                          std::string(engine::labelName(labels[i])).c_str(),
-                         static_cast<int>(reason->kind), static_cast<int>(*why));
+                         kindName(reason->kind).c_str(), kindName(*why).c_str());
             fuzz::fail("a value carries the wrong kind of reason");
         }
     }
@@ -306,7 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return pages[row];
     };
     std::vector<SeenGroup> groups;
-    const engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
         groups.push_back({static_cast<int>(urls.size()), {group.begin(), group.end()}});
         if (groups.size() <= 3 && input.sinkThrows[groups.size() - 1]) {
             throw std::runtime_error("the window is gone");

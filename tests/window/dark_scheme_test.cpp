@@ -55,7 +55,7 @@ void DarkSchemeTest::initTestCase() {
 
 LabelPixels DarkSchemeTest::queriedWindow() {
     FixtureSite site(distinctResultValues());
-    Form1 form(site.settings(), engine::getdata, [](const QUrl&) { return true; });
+    Form1 form(site.settings(), engine::fetchKeptForRun(), [](const QUrl&) { return true; });
     form.show();
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form))
@@ -96,7 +96,8 @@ void DarkSchemeTest::labelsOverThePictureDrawAsUnderTheLightScheme() {
 }
 
 void DarkSchemeTest::textBoxAndButtonTakeTheSchemeAndStayLegible() {
-    Form1 form(engine::builtInSettings(), engine::getdata, [](const QUrl&) { return true; });
+    Form1 form(engine::builtInSettings(), engine::fetchKeptForRun(),
+               [](const QUrl&) { return true; });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(200);

@@ -47,7 +47,7 @@ class Form1ScreenTest : public QObject {
     void heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsRunStarts();
 
   private:
-    // A shown, active window for `settings`; fetches with getdata, opened pages only noted.
+    // A shown, active window for `settings`; fetches as a run does, opened pages only noted.
     std::unique_ptr<Form1> showForm(const engine::Settings& settings);
 
     QList<QUrl> openedUrls;
@@ -61,10 +61,11 @@ void Form1ScreenTest::initTestCase() {
 }
 
 std::unique_ptr<Form1> Form1ScreenTest::showForm(const engine::Settings& settings) {
-    auto form = std::make_unique<Form1>(settings, engine::getdata, [this](const QUrl& url) {
-        openedUrls << url;
-        return true;
-    });
+    auto form =
+        std::make_unique<Form1>(settings, engine::fetchKeptForRun(), [this](const QUrl& url) {
+            openedUrls << url;
+            return true;
+        });
     form->show();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get()))

@@ -131,7 +131,7 @@ void HighDensityTest::initTestCase() {
     QVERIFY2(ratio > 1, "run with QT_SCALE_FACTOR above 1");
     QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
 
-    form = std::make_unique<Form1>(engine::builtInSettings(), engine::getdata,
+    form = std::make_unique<Form1>(engine::builtInSettings(), engine::fetchKeptForRun(),
                                    [](const QUrl&) { return true; });
     form->move(0, 0);
     form->show();
@@ -307,7 +307,7 @@ void HighDensityTest::linkCursorIsDrawnForTheDensity() {
 
 void HighDensityTest::resultsAreDrawnInsideTheirBoxes() {
     FixtureSite site(distinctResultValues());
-    Form1 queried(site.settings(), engine::getdata, [](const QUrl&) { return true; });
+    Form1 queried(site.settings(), engine::fetchKeptForRun(), [](const QUrl&) { return true; });
     queried.move(0, 0);
     queried.show();
     QVERIFY(QTest::qWaitForWindowExposed(&queried));

@@ -106,12 +106,10 @@ struct Run {
 
 Run runThroughSystemProxies(const engine::Settings& settings) {
     Run run;
-    engine::runQuery(
-        u"example.com", settings,
-        [&](std::span<const engine::LabelValue> group) {
-            run.values.insert(run.values.end(), group.begin(), group.end());
-        },
-        runFetchThroughSystemProxies());
+    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
+        run.values.insert(run.values.end(), group.begin(), group.end());
+    });
+    engine::runQuery(u"example.com", settings, sink, runFetchThroughSystemProxies());
     return run;
 }
 
@@ -155,11 +153,12 @@ class InternetSettingsTest : public QObject {
         const std::string port = engines.settings().hostBaidu.substr(
             engines.settings().hostBaidu.find(':'));
         const std::string path = "/s?wd=site%3Aexample.com";
-        QVERIFY(!fetchThroughSystemProxies("http://localhost" + port + path, {}).text.empty());
+        QVERIFY(!engine::fetchPage("http://localhost" + port + path, {.proxies = systemProxiesFor})
+                     .text.empty());
         QVERIFY(proxy.targets().empty());
         // A name the list does not match goes through it.
         const std::string proxied = "http://engines.test" + port + path;
-        QVERIFY(!fetchThroughSystemProxies(proxied, {}).text.empty());
+        QVERIFY(!engine::fetchPage(proxied, {.proxies = systemProxiesFor}).text.empty());
         QCOMPARE(proxy.targets(), std::vector{proxied});
     }
 
@@ -195,7 +194,7 @@ class InternetSettingsTest : public QObject {
         for (const engine::LabelValue& value : run.values) {
             QVERIFY(value.text.empty());
             QVERIFY(value.reason);
-            QCOMPARE(value.reason->kind, engine::FailureKind::ProxySignInFailed);
+            QCOMPARE(value.reason->kind, engine::FetchFailure::ProxySignInFailed);
         }
     }
 };

@@ -47,7 +47,7 @@ enum class Launch { Opens, ReturnsFalse, ThrowsStdException, ThrowsOther };
 // A window whose browser opener records every URL it is given and then does what `launch` says.
 struct LinkWindow {
     explicit LinkWindow(const engine::Settings& settings = linkSettings())
-        : form(settings, engine::getdata, [this](const QUrl& url) {
+        : form(settings, engine::fetchKeptForRun(), [this](const QUrl& url) {
               opened.push_back(url);
               switch (launch) {
                   case Launch::Opens:

@@ -21,7 +21,9 @@
 #include "window/form/form1.h"
 
 using engine::FailureKind;
+using engine::FetchFailure;
 using engine::Label;
+using engine::PageFailure;
 using window_test::FixtureSite;
 using namespace window_test;
 
@@ -67,8 +69,8 @@ void RunFeedbackTest::initTestCase() {
 }
 
 std::unique_ptr<Form1> RunFeedbackTest::showForm(const engine::Settings& settings) {
-    auto form =
-        std::make_unique<Form1>(settings, engine::fetchPage, [](const QUrl&) { return true; });
+    auto form = std::make_unique<Form1>(settings, engine::fetchKeptForRun(),
+                                        [](const QUrl&) { return true; });
     form->show();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get()))
@@ -161,8 +163,8 @@ void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
     const std::map<Label, QString> base = baseDescriptions(*form);
     form->Command1->click();
 
-    const QString loop = text(engine::failureText(FailureKind::RedirectLoop));
-    const QString noMarker = text(engine::failureText(FailureKind::NoStartMarker));
+    const QString loop = text(engine::failureText(FetchFailure::RedirectLoop));
+    const QString noMarker = text(engine::failureText(PageFailure::NoStartMarker));
     const QString reasonOfRow1 = form->lb_res->reason();
     QVERIFY2(reasonOfRow1.startsWith(text(u"百度：") + loop), qPrintable(reasonOfRow1));
     QVERIFY2(form->ls_res->reason().startsWith(text(u"搜狗：") + noMarker),
@@ -297,7 +299,7 @@ void RunFeedbackTest::aPageRankOfZeroSaysWhy() {
     form->Command1->click();
     QCOMPARE(form->lpr->text(), QString("0"));
     QVERIFY2(form->lpr->reason().startsWith(text(u"站长工具：") +
-                                             text(engine::failureText(FailureKind::NoPageRank))),
+                                             text(engine::failureText(PageFailure::NoPageRank))),
              qPrintable(form->lpr->reason()));
     QCOMPARE(form->lbalexa->toolTip(), QString());
 }
@@ -314,7 +316,7 @@ void RunFeedbackTest::aCountThatCannotBeReadShowsWhatWasCut() {
     QCOMPARE(form->ls_res->text(), QString());
     const QString reason = form->ls_res->reason();
     QVERIFY2(reason.startsWith(text(u"搜狗：") +
-                               text(engine::failureText(FailureKind::CountUnreadable))),
+                               text(engine::failureText(PageFailure::CountUnreadable))),
              qPrintable(reason));
     QVERIFY2(reason.endsWith(text(u"“许多”）")), qPrintable(reason));
     QVERIFY(!reason.contains(QChar(u'<')));
@@ -334,7 +336,7 @@ void RunFeedbackTest::eachRunMakesItsOwnFetch() {
         urlsOfEachRun.push_back(urls.size());
         return engine::FetchFunction([&](const std::string& url, std::stop_token stop) {
             ++fetchedByTheRunsOwn;
-            return engine::fetchPage(url, std::move(stop));
+            return engine::fetchPage(url, {}, std::move(stop));
         });
     });
     auto form = std::make_unique<Form1>(site.settings(), fetch, [](const QUrl&) { return true; });

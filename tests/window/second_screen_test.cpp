@@ -71,7 +71,7 @@ void SecondScreenTest::snapsOntoTheScreenUnderThePointer() {
     QFETCH(QPoint, at);
     QFETCH(QPoint, snapped);
 
-    Form1 form(engine::builtInSettings(), engine::getdata, neverOpen);
+    Form1 form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
     form.move(at);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -82,7 +82,7 @@ void SecondScreenTest::snapsOntoTheScreenUnderThePointer() {
 }
 
 void SecondScreenTest::dragOntoTheSecondScreen() {
-    Form1 form(engine::builtInSettings(), engine::getdata, neverOpen);
+    Form1 form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
     form.move(300, 200);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

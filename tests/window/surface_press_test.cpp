@@ -69,7 +69,7 @@ void SurfacePressTest::pressSnapsAtOnce() {
     QFETCH(QPoint, at);
     QFETCH(QPoint, snapped);
 
-    Form1 form(engine::builtInSettings(), engine::getdata, neverOpen);
+    Form1 form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
     QVERIFY(showAt(form, at));
 
     QTest::mousePress(&form, button, Qt::NoModifier, kHeaderRow);
@@ -90,7 +90,7 @@ void SurfacePressTest::leftPressSnapsOnRelease() {
     QFETCH(QPoint, at);
     QFETCH(QPoint, snapped);
 
-    Form1 form(engine::builtInSettings(), engine::getdata, neverOpen);
+    Form1 form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
     QVERIFY(showAt(form, at));
 
     QTest::mousePress(&form, Qt::LeftButton, Qt::NoModifier, kHeaderRow);

@@ -66,13 +66,11 @@ struct Run {
 
 Run runThroughSystemProxies(const engine::Settings& settings) {
     Run run;
-    engine::runQuery(
-        u"example.com", settings,
-        [&](std::span<const engine::LabelValue> group) {
-            for (const engine::LabelValue& value : group)
-                run.filled += value.text.empty() ? 0 : 1;
-        },
-        runFetchThroughSystemProxies());
+    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
+        for (const engine::LabelValue& value : group)
+            run.filled += value.text.empty() ? 0 : 1;
+    });
+    engine::runQuery(u"example.com", settings, sink, runFetchThroughSystemProxies());
     return run;
 }
 
@@ -84,16 +82,15 @@ std::vector<engine::LabelValue> runWithin(const engine::Settings& settings,
     const auto fetch = engine::FetchFunction::perRun([&](const std::vector<std::string>& urls) {
         auto ahead = std::make_shared<const SystemProxiesAhead>(urls, limit);
         return engine::FetchFunction([ahead, limits](const std::string& url, std::stop_token stop) {
-            return engine::fetchPageThroughWithin(ahead->lookup(), url, limits, std::move(stop));
+            return engine::fetchPage(url, {.limits = limits, .proxies = ahead->lookup()},
+                                     std::move(stop));
         });
     });
     std::vector<engine::LabelValue> values;
-    engine::runQuery(
-        u"example.com", settings,
-        [&](std::span<const engine::LabelValue> group) {
-            values.insert(values.end(), group.begin(), group.end());
-        },
-        fetch);
+    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
+        values.insert(values.end(), group.begin(), group.end());
+    });
+    engine::runQuery(u"example.com", settings, sink, fetch);
     return values;
 }
 
@@ -102,7 +99,7 @@ bool allToldOfTheScript(const std::vector<engine::LabelValue>& values) {
     return values.size() == std::size_t(engine::kLabelCount) &&
            std::ranges::all_of(values, [](const engine::LabelValue& value) {
                return value.text.empty() && value.reason &&
-                      value.reason->kind == engine::FailureKind::ProxyLookupFailed;
+                      value.reason->kind == engine::FetchFailure::ProxyLookupFailed;
            });
 }
 
@@ -274,9 +271,9 @@ class SystemProxiesTest : public QObject {
         const std::string url = rowUrls(engines.settings()).front();
         std::string bypassed = url;
         bypassed.replace(bypassed.find("127.0.0.1"), 9, "localhost");
-        QVERIFY(!fetchThroughSystemProxies(bypassed, {}).text.empty());
+        QVERIFY(!engine::fetchPage(bypassed, {.proxies = systemProxiesFor}).text.empty());
         QVERIFY(proxy.targets().empty());
-        QVERIFY(!fetchThroughSystemProxies(url, {}).text.empty());
+        QVERIFY(!engine::fetchPage(url, {.proxies = systemProxiesFor}).text.empty());
         QCOMPARE(proxy.targets(), std::vector{url});
     }
 
@@ -288,7 +285,7 @@ class SystemProxiesTest : public QObject {
         const std::string url = rowUrls(engines.settings()).front();
         const test_support::ScopedVariable variable("http_proxy",
                                                     "http://" + variables.host() + "/");
-        QVERIFY(!fetchThroughSystemProxies(url, {}).text.empty());
+        QVERIFY(!engine::fetchPage(url, {.proxies = systemProxiesFor}).text.empty());
         QCOMPARE(variables.targets(), std::vector{url});
         QVERIFY(desktops.targets().empty());
     }
@@ -328,7 +325,7 @@ class SystemProxiesTest : public QObject {
                  "a password libproxy keeps whole did not come whole");
         engine::FetchedPage page;
         try {
-            page = fetchThroughSystemProxies(url, {});
+            page = engine::fetchPage(url, {.proxies = systemProxiesFor});
         } catch (const engine::FetchError& error) {
             QVERIFY2(!cameWhole, error.what());
             QVERIFY2(!QString::fromUtf8(error.what()).contains(QStringLiteral("S3cret")),
@@ -349,7 +346,7 @@ class SystemProxiesTest : public QObject {
             if (cameWhole) {
                 QVERIFY(value.text.empty());
                 QVERIFY(value.reason);
-                QCOMPARE(value.reason->kind, engine::FailureKind::ProxySignInFailed);
+                QCOMPARE(value.reason->kind, engine::FetchFailure::ProxySignInFailed);
             }
             if (value.reason) {
                 const QString shown = QString::fromStdU16String(engine::describe(*value.reason));
@@ -402,7 +399,7 @@ class SystemProxiesTest : public QObject {
                                  "\nNoProxyFor=localhost\n"));
         std::string bypassed = rowUrls(settings).front();
         bypassed.replace(bypassed.find("127.0.0.1"), 9, "localhost");
-        QVERIFY(!fetchThroughSystemProxies(bypassed, {}).text.empty());
+        QVERIFY(!engine::fetchPage(bypassed, {.proxies = systemProxiesFor}).text.empty());
         QVERIFY(fixed.targets().empty());
         QCOMPARE(runThroughSystemProxies(settings).filled, engine::kLabelCount);
         QCOMPARE(fixed.targets(), rowUrls(settings));
@@ -417,7 +414,7 @@ class SystemProxiesTest : public QObject {
         QVERIFY(writeKdeSettings("ProxyType=1\nhttpProxy=http://user:p%40S3cret@127.0.0.1 " +
                                  std::to_string(fixed.choice().port) + "\n"));
         try {
-            QVERIFY(!fetchThroughSystemProxies(url, {}).text.empty());
+            QVERIFY(!engine::fetchPage(url, {.proxies = systemProxiesFor}).text.empty());
         } catch (const engine::FetchError& error) {
             QFAIL(error.what());
         }

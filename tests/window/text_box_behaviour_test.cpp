@@ -89,7 +89,7 @@ void TextBoxBehaviourTest::hint() {
     QFETCH(QString, text);
     QFETCH(int, flag);
 
-    Form1 form(settingsFor(server_), engine::getdata, neverOpen);
+    Form1 form(settingsFor(server_), engine::fetchKeptForRun(), neverOpen);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(form.hintCleared, 0);
@@ -143,7 +143,7 @@ void TextBoxBehaviourTest::enter() {
     QFETCH(QString, text);
     QFETCH(int, edits);
 
-    Form1 form(settingsFor(server_), engine::getdata, neverOpen);
+    Form1 form(settingsFor(server_), engine::fetchKeptForRun(), neverOpen);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Text1->setFocus();
@@ -246,7 +246,7 @@ void TextBoxBehaviourTest::pasteKeepsOneLine() {
     QFETCH(QString, after);
     QFETCH(int, cursor);
 
-    Form1 form(settingsFor(server_), engine::getdata, neverOpen);
+    Form1 form(settingsFor(server_), engine::fetchKeptForRun(), neverOpen);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Text1->setFocus();

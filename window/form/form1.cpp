@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <span>
+#include <stop_token>
+#include <utility>
 #include <vector>
 
 #include "window/controls/accessible_controls.h"
@@ -90,6 +93,29 @@ void Form1::Form1_Load() {
     hintCleared = 0;
 }
 
+// What the window shows of a run as it goes, handed to the window's thread: each row as its fetch
+// starts, each group of results as it comes. A stopped run waits for the window no longer.
+class Form1::RunFeedback final : public engine::RunObserver {
+  public:
+    RunFeedback(Form1* form, std::stop_token stop) : form_(form), stop_(std::move(stop)) {}
+
+    void rowFetching(int row) override {
+        runOnThreadOf(form_, [form = form_, row] { form->showProgress(row); }, stop_);
+    }
+    void groupDone(std::span<const engine::LabelValue> group) override {
+        runOnThreadOf(
+            form_,
+            [form = form_, values = std::vector<engine::LabelValue>(group.begin(), group.end())] {
+                form->showResults(values);
+            },
+            stop_);
+    }
+
+  private:
+    Form1* form_;
+    std::stop_token stop_;
+};
+
 void Form1::Command1_Click() {
     // A press of Command1 or of Enter made during a run reaches here only after the run, with the
     // input held back during it: it is dropped, not run in turn.
@@ -103,26 +129,8 @@ void Form1::Command1_Click() {
     InputHold heldInput(
         [this](QWindow* window, const QEvent& event) { return isCloseMarkInput(window, event); });
     const bool finished = runBeside([&](std::stop_token stop) {
-        int row = 0;
-        // The run's own fetch (engine::FetchFunction::perRun), each fetch shown as it starts.
-        const auto fetchAndTell =
-            engine::FetchFunction::perRun([&](const std::vector<std::string>& urls) {
-                return engine::FetchFunction(
-                    [&, fetch = fetch_.forRun(urls)](const std::string& url,
-                                                     std::stop_token fetchStop) {
-                        runOnThreadOf(
-                            this, [this, now = ++row] { showProgress(now); }, fetchStop);
-                        return fetch(url, fetchStop);
-                    });
-            });
-        engine::runQuery(
-            domain, settings_,
-            [this, stop](std::span<const engine::LabelValue> group) {
-                std::vector<engine::LabelValue> values(group.begin(), group.end());
-                runOnThreadOf(
-                    this, [this, values = std::move(values)] { showResults(values); }, stop);
-            },
-            fetchAndTell, stop);
+        RunFeedback feedback(this, stop);
+        engine::runQuery(domain, settings_, feedback, fetch_, stop);
     });
     if (finished && !ending_) {
         heldInput.release();

@@ -29,7 +29,7 @@ class Form1 : public QWidget {
 
   public:
     explicit Form1(const engine::Settings& settings = engine::builtInSettings(),
-                   engine::FetchFunction fetch = engine::fetchPage,
+                   engine::FetchFunction fetch = engine::fetchKeptForRun(),
                    BrowserOpener openBrowser = openInDesktopBrowser, QWidget* parent = nullptr);
     ~Form1() override;
 
@@ -71,6 +71,8 @@ class Form1 : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    class RunFeedback;  // what a run tells the window as it goes
+
     // The handlers of the controls' events. The controls run them when they are worked, by the
     // mouse, the keyboard or a screen reader's press action; nothing outside the window calls
     // them.

@@ -185,10 +185,6 @@ std::vector<engine::ProxyChoice> systemProxiesFor(const std::string& url) {
     return answer.get();
 }
 
-engine::FetchedPage fetchThroughSystemProxies(const std::string& url, std::stop_token stop) {
-    return engine::fetchPageThrough(systemProxiesFor, url, std::move(stop));
-}
-
 engine::FetchFunction runFetchThroughSystemProxies() {
     return engine::FetchFunction::perRun([](const std::vector<std::string>& urls) {
         auto ahead =
@@ -197,8 +193,8 @@ engine::FetchFunction runFetchThroughSystemProxies() {
         auto connections = std::make_shared<engine::RunConnections>();
         return engine::FetchFunction([ahead, connections, lookup = ahead->lookup()](
                                          const std::string& url, std::stop_token stop) {
-            return engine::fetchPageKept(*connections, lookup, url, engine::HttpLimits{},
-                                         std::move(stop));
+            return engine::fetchPage(url, {.proxies = lookup, .connections = connections.get()},
+                                     std::move(stop));
         });
     });
 }

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -42,9 +41,6 @@ class SystemProxiesAhead {
     std::shared_ptr<Run> run_;
     engine::ProxyLookup lookup_;
 };
-
-// One fetch: engine::fetchPage on the routes the system's settings name.
-engine::FetchedPage fetchThroughSystemProxies(const std::string& url, std::stop_token stop);
 
 // The program's fetch: for each run, engine::fetchPage on the routes of a SystemProxiesAhead for
 // the run's URLs, bounded by the connect limit, on connections kept for that run
