@@ -12,7 +12,7 @@
 #include "bench/sample_pages.h"
 #include "bench/two_step_page_text.h"
 #include "engine/engine.h"
-#include "engine/internal/page_text_kernels.h"
+#include "engine/text/page_text_kernels.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "bench/latency_relay.h"
 #include "bench/private_trust.h"
-#include "engine/query.h"
+#include "engine/query/query.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/tls_server.h"
 

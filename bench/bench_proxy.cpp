@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/query.h"
+#include "engine/query/query.h"
 #include "tests/engine/support/environment.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/recording_proxy.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/sample_pages.h"
-#include "engine/internal/http_request.h"
-#include "engine/query.h"
+#include "engine/query/query.h"
+#include "engine/request/http_request.h"
 #include "tests/engine/support/engine_pages.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"

@@ -5,7 +5,7 @@
 
 #include "bench/sample_pages.h"
 #include "engine/engine.h"
-#include "engine/internal/page_text_kernels.h"
+#include "engine/text/page_text_kernels.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/internal/cp936_high_byte.h"
-#include "engine/internal/page_text_kernels.h"
+#include "engine/text/cp936_high_byte.h"
+#include "engine/text/page_text_kernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -2,5 +2,5 @@
 // the query table and the query run are in query.h. Plain C++20; no Qt.
 #pragma once
 
-#include "engine/fetch.h"
-#include "engine/page_text.h"
+#include "engine/request/fetch.h"
+#include "engine/text/page_text.h"

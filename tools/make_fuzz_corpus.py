@@ -18,7 +18,7 @@ CORPUS = ROOT / "tests" / "fuzz" / "corpus"
 PAGES = ROOT / "tests" / "data" / "engine_pages"
 DOMAIN = "example.com"
 
-# Markers by code point, as the query table holds them (see engine/query_table.cpp).
+# Markers by code point, as the query table holds them (see engine/query/query_table.cpp).
 XIANG_GUAN_WANG_YE = "\u76f8\u5173\u7f51\u9875"
 PIAN = "\u7bc7"
 GOOGLE_START = "\u7efe?<b>"

@@ -10,8 +10,8 @@
 #include <ostream>
 #include <string>
 
-#include "engine/failure_kinds.h"
-#include "engine/query.h"
+#include "engine/query/failure_kinds.h"
+#include "engine/query/query.h"
 #include "tests/engine/run_failure_reasons.h"
 #include "tests/engine/support/fake_engines.h"
 

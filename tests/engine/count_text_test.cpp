@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/internal/count_text.h"
+#include "engine/query/count_text.h"
 
 namespace {
 

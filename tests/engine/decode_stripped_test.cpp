@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/internal/page_text_kernels.h"
+#include "engine/text/page_text_kernels.h"
 #include "tests/engine/page_text_cases.h"
 
 namespace {

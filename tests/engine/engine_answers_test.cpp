@@ -11,9 +11,9 @@
 #include <ostream>
 #include <string>
 
-#include "engine/failure_kinds.h"
-#include "engine/page_text.h"
-#include "engine/query.h"
+#include "engine/query/failure_kinds.h"
+#include "engine/query/query.h"
+#include "engine/text/page_text.h"
 #include "tests/engine/run_failure_reasons.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <exception>
 
-#include "engine/failure_kinds.h"
-#include "engine/fetch.h"
-#include "engine/internal/http_request.h"
-#include "engine/internal/utf8.h"
+#include "engine/query/failure_kinds.h"
+#include "engine/request/fetch.h"
+#include "engine/request/http_request.h"
+#include "engine/request/utf8.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {

@@ -1,6 +1,6 @@
 // The HTTP request layer against real servers on 127.0.0.1: bodies of any status, content
 // encodings, broken transfers, limits, redirections, and what goes out on the wire.
-#include "engine/internal/http_request.h"
+#include "engine/request/http_request.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/query.h"
+#include "engine/query/query.h"
 #include "tests/engine/support/environment.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "engine/internal/http_request.h"
+#include "engine/request/http_request.h"
 #include "tests/engine/support/local_server.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "engine/query_table.h"
+#include "engine/query/query_table.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <span>
 #include <string>
 
-#include "engine/failure_kinds.h"
-#include "engine/query.h"
+#include "engine/query/failure_kinds.h"
+#include "engine/query/query.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/failure_kinds.h"
-#include "engine/query.h"
+#include "engine/query/failure_kinds.h"
+#include "engine/query/query.h"
 #include "tests/engine/run_failure_reasons.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"

@@ -22,8 +22,8 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "engine/query.h"
-#include "engine/settings.h"
+#include "engine/query/query.h"
+#include "engine/query/settings.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
-#include "engine/internal/marker_cut.h"
+#include "engine/text/marker_cut.h"
 #include "tests/oracles/reference_cut.h"
 
 namespace {

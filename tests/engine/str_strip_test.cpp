@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/internal/page_text_kernels.h"
+#include "engine/text/page_text_kernels.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // encodeUrlForRequest: the bytes a URL's text becomes on the request line; encodeQueryData: the
 // domain text as one value of a query.
-#include "engine/url_encoding.h"
+#include "engine/request/url_encoding.h"
 
 #include <gtest/gtest.h>
 

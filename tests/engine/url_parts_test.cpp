@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/internal/url_parts.h"
+#include "engine/query/url_parts.h"
 
 namespace {
 

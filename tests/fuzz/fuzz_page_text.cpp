@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
-#include "engine/internal/page_text_kernels.h"
+#include "engine/text/page_text_kernels.h"
 #include "tests/fuzz/fuzz_failure.h"
 #include "tests/oracles/icu_cp936.h"
 

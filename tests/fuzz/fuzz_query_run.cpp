@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/internal/count_text.h"
-#include "engine/query.h"
-#include "engine/settings.h"
+#include "engine/query/count_text.h"
+#include "engine/query/query.h"
+#include "engine/query/settings.h"
 #include "tests/fuzz/fuzz_failure.h"
 
 namespace {

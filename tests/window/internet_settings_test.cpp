@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/query.h"
+#include "engine/query/query.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/recording_proxy.h"
 #include "window/network/system_proxies.h"

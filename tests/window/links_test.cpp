@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/query.h"
-#include "engine/settings.h"
+#include "engine/query/query.h"
+#include "engine/query/settings.h"
 #include "tests/engine/support/local_server.h"
 #include "window/controls/click_label.h"
+#include "window/controls/picture_box.h"
 #include "window/form/form1.h"
 #include "window/form/open_failure_notice.h"
-#include "window/controls/picture_box.h"
 
 namespace {
 

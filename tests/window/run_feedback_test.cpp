@@ -14,7 +14,7 @@
 #include <QWindow>
 #include <thread>
 
-#include "engine/failure_kinds.h"
+#include "engine/query/failure_kinds.h"
 #include "tests/window/support/fixture_site.h"
 #include "tests/window/support/screen_pixels.h"
 #include "window/controls/click_label.h"

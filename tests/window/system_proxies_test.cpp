@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/query.h"
+#include "engine/query/query.h"
 #include "tests/engine/support/environment.h"
 #include "tests/engine/support/fake_engines.h"
 #include "tests/engine/support/local_server.h"

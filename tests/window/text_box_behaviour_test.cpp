@@ -9,8 +9,8 @@
 #include <QTest>
 #include <string>
 
-#include "engine/query.h"
-#include "engine/settings.h"
+#include "engine/query/query.h"
+#include "engine/query/settings.h"
 #include "tests/engine/support/local_server.h"
 #include "window/controls/click_label.h"
 #include "window/form/form1.h"

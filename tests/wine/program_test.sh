@@ -137,7 +137,7 @@ for _ in $(seq 200); do
     sleep 0.1
 done
 sleep 1 # the last labels are drawn
-expected=$(sed -nE 's/^ *\{Role::[A-Za-z]+, *"([^"]*)".*/\1example.com/p' "$root/engine/query_table.cpp")
+expected=$(sed -nE 's/^ *\{Role::[A-Za-z]+, *"([^"]*)".*/\1example.com/p' "$root/engine/query/query_table.cpp")
 got=$(sed -E 's|^https?://[^/]*||' "$log")
 check "Enter sends the twelve requests in the query table's order" test "$got" = "$expected"
 [ "$got" = "$expected" ] || printf '     got:\n%s\n' "$got"

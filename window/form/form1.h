@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "engine/query.h"
-#include "engine/settings.h"
+#include "engine/query/query.h"
+#include "engine/query/settings.h"
 #include "window/controls/query_button.h"
 #include "window/moving/surface_drag.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/query.h"
-#include "engine/url_encoding.h"
+#include "engine/query/query.h"
+#include "engine/request/url_encoding.h"
 #include "window/form/open_failure_notice.h"
 
 void Form1::Label2_Click() {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/fetch.h"
-#include "engine/proxy.h"
-#include "engine/query.h"
+#include "engine/query/query.h"
+#include "engine/request/fetch.h"
+#include "engine/request/proxy.h"
 
 // The ways out for `url`, best first, in the engine's terms; a proxy of a kind libcurl cannot use
 // is left out. An engine::ProxyLookup, which waits for the system no longer than the connect

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/proxy.h"
+#include "engine/request/proxy.h"
 
 // The ways out for `url`, best first, in the engine's terms; a proxy of a kind libcurl cannot use
 // is left out. On Windows Qt Network's system proxy query, which reads the user's Internet

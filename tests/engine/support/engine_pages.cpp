@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/query.h"
+#include "engine/query/query.h"
 
 namespace test_support {
 

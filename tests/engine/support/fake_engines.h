@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/fetch.h"
-#include "engine/query.h"
-#include "engine/settings.h"
+#include "engine/query/query.h"
+#include "engine/query/settings.h"
+#include "engine/request/fetch.h"
 #include "tests/engine/support/engine_pages.h"
 #include "tests/engine/support/http_answers.h"
 #include "tests/engine/support/local_server.h"

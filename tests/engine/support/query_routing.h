@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "engine/query.h"
+#include "engine/query/query.h"
 
 namespace test_support {
 

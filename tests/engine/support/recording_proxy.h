@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/proxy.h"
+#include "engine/request/proxy.h"
 #include "tests/engine/support/local_server.h"
 
 namespace test_support {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/query.h"
-#include "engine/settings.h"
+#include "engine/query/query.h"
+#include "engine/query/settings.h"
 #include "tests/engine/support/local_server.h"
 
 namespace window_test {
