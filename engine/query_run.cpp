@@ -143,17 +143,17 @@ class QueryRun {
             });
         }
         const AnswerSigns& signs = answerSigns(row.role);
-        // A wall or a moved service answers for the whole row: no marker is looked for.
+        // A redirection to the engine's wall or to another site answers for the whole row: no
+        // marker is looked for. A wall's page answers only when no count is read from it.
         bool refused = false;
         attempt([&] {
             if (auto answer = redirectAnswer(signs, pageReason.host, page.redirects)) {
                 std::tie(pageReason.kind, pageReason.detail) = std::move(*answer);
                 refused = true;
-            } else if (fetched && holdsAny(page.text, signs.wallTexts)) {
-                pageReason.kind = FailureKind::VerificationAsked;
-                refused = true;
             }
         });
+        const bool wallPage = fetched && holdsAny(page.text, signs.wallTexts);
+        bool wallAnswered = false;  // the row's count was not read and its page is the wall
         // A cut that gives the empty text has its page's reason: why no page came, what the
         // page that came lacked, or that the engine said it found nothing. A page without the
         // start marker, or without the end marker after it, is cut with the further pairs
@@ -170,10 +170,20 @@ class QueryRun {
                 }
                 reason(label) = std::move(why);
             };
-            if (refused) {
+            if (refused || (!isCount && wallAnswered)) {
                 reason(label) = pageReason;
                 return;
             }
+            // Every way a count is not read ends here: on a wall's page, the wall is the reason.
+            const auto unread = [&](FailureKind kind, std::u16string excerpt = {}) {
+                if (wallPage) {
+                    pageReason.kind = FailureKind::VerificationAsked;
+                    wallAnswered = true;
+                    reason(label) = pageReason;
+                } else {
+                    because(kind, std::move(excerpt));
+                }
+            };
             const MarkerCut piece = cutBetweenMarkers(page.text, start, end);
             if (fetched && (piece.whyEmpty == FailureKind::NoStartMarker ||
                             piece.whyEmpty == FailureKind::NoEndMarker)) {
@@ -191,17 +201,18 @@ class QueryRun {
                         noCount = std::move(other.text);
                     }
                 }
-                if (holdsAny(page.text, signs.nothingFoundTexts)) {
+                // A wall's page from which no count is read is the wall, whatever it says.
+                if (!(isCount && wallPage) && holdsAny(page.text, signs.nothingFoundTexts)) {
                     because(FailureKind::NothingFound);
                     return;
                 }
                 if (noCount) {
-                    because(FailureKind::CountUnreadable, excerptOf(*noCount));
+                    unread(FailureKind::CountUnreadable, excerptOf(*noCount));
                     return;
                 }
             }
             if (piece.whyEmpty) {
-                because(*piece.whyEmpty);
+                isCount ? unread(*piece.whyEmpty) : because(*piece.whyEmpty);
                 return;
             }
             if (!isCount) {
@@ -219,7 +230,7 @@ class QueryRun {
             if (std::optional<std::u16string> count = countIn(piece.text)) {
                 value(label) = std::move(*count);
             } else {
-                because(FailureKind::CountUnreadable, excerptOf(piece.text));
+                unread(FailureKind::CountUnreadable, excerptOf(piece.text));
             }
         };
         attempt([&] { cut(row.label, row.start, row.end, row.furtherPairs, true); });

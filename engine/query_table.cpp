@@ -97,22 +97,25 @@ constexpr std::array<QueryRow, kRowCount> kQueryTable{{
 // clang-format on
 
 // clang-format off
-// Baidu's verification: a redirection to its wappass host, or the page titled "百度安全验证".
+// Baidu's verification: a redirection to its wappass host, or the page titled "百度安全验证" (its
+// title whole: a result page may quote the words).
 // Nothing found: "抱歉没有找到与“…”相关的网页", "很抱歉，没有找到与“…”相关的网页".
 constexpr std::array<std::string_view, 1> kBaiduWallHosts{"wappass."};
-constexpr std::array<std::u16string_view, 1> kBaiduWallTexts{u"鐧惧害瀹夊叏楠岃瘉"};
+constexpr std::array<std::u16string_view, 1> kBaiduWallTexts{u"<title>鐧惧害瀹夊叏楠岃瘉</title>"};
 constexpr std::array<std::u16string_view, 2> kBaiduNothingFound{
     u"鎶辨瓑娌℃湁鎵惧埌涓",          // 抱歉没有找到与
     u"寰堟姳姝夛紝娌℃湁鎵惧埌涓",    // 很抱歉，没有找到与
 };
 // Google's verification: a redirection to its /sorry/ page, that page's "Our systems have
-// detected unusual traffic from your computer network", and the page that asks for JavaScript
-// (its refresh to /httpservice/retry/enablejs). Nothing found: "did not match any documents",
+// detected unusual traffic from your computer network", and the page that asks for JavaScript:
+// its link for those who have trouble reaching the search, which asks for the search again with
+// "emsg=SG_REL" (in every language; its refresh to /httpservice/retry/enablejs is no sign, as
+// result pages carry it too). Nothing found: "did not match any documents",
 // "找不到和您查询的“…”相符的内容或信息", "找不到符合搜尋字詞「…」的文件".
 constexpr std::array<std::string_view, 1> kGoogleWallPaths{"/sorry/"};
 constexpr std::array<std::u16string_view, 2> kGoogleWallTexts{
     u"Oursystemshavedetectedunusualtrafficfromyourcomputernetwork",
-    u"/httpservice/retry/enablejs",
+    u"emsg=SG_REL",
 };
 constexpr std::array<std::u16string_view, 3> kGoogleNothingFound{
     u"didnotmatchanydocuments",

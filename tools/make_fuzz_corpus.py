@@ -189,6 +189,13 @@ def seeds():
         1: ("baidu_verification.html", ""), 2: ("google_javascript_wall.html", ""),
         4: ("sogou_antispider.html", ""), 6: ("baidu_nothing_found.html", ""),
         7: ("google_nothing_found.html", ""), 9: ("sogou_nothing_found.html", "")})))
+    # Today's result pages that carry a wall's words or markup beside their count, and the walls
+    # of today that are no redirection.
+    write("fuzz_query_run", "walls_beside_counts.run", run_input(todays_pages({
+        2: ("google_results_2025.html", ""), 3: ("google_unusual_traffic.html", ""),
+        6: ("baidu_results_about_a_wall.html", ""), 7: ("google_results_2025_simplified.html", ""),
+        8: ("google_javascript_wall_simplified.html", ""),
+        9: ("google_nothing_found_2025.html", "")})))
     return out
 
 

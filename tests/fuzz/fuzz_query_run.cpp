@@ -3,11 +3,10 @@
 // right labels, at the right moments, holding the cuts of the pages it was given: the row's own
 // markers on a page that holds its start marker with the end marker after it, else the first of
 // its further pairs that finds its start marker and cuts a count, else nothing on an engine's
-// "nothing found" page, else the row's own markers again; nothing at all on a page of the engine's
-// wall. A count is shown as a reader sees it (countIn) and the snapshot line as plain text
-// (plainLine): no value ever holds a
-// "<" or ">", and a count always holds a digit. Each empty one carries a reason of the kind that
-// plain searches of its page give.
+// "nothing found" page, else the row's own markers again; and on a page of the engine's wall from
+// which no count is read, nothing at all. A count is shown as a reader sees it (countIn) and the
+// snapshot line as plain text (plainLine): no value ever holds a "<" or ">", and a count always
+// holds a digit. Each empty one carries a reason of the kind that plain searches of its page give.
 //
 // Input layout:
 //   byte 0   bit 0: the domain is UTF-16LE (lone surrogates and all); otherwise its bytes are
@@ -157,13 +156,10 @@ struct Expected {
 
 // What one cut of a row's page must give, and why when it gives nothing. A count is the piece
 // as countIn reads it, the snapshot line the piece as plainLine reads it.
-Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Role role,
+Expected expectedCutAlone(const RowInput& fetch, std::u16string_view page, engine::Role role,
                      std::u16string_view start, std::u16string_view end,
                      std::span<const engine::MarkerPair> further, Label label) {
     const engine::AnswerSigns& signs = engine::answerSigns(role);
-    if (holdsOneOf(page, signs.wallTexts)) {
-        return {{}, FailureKind::VerificationAsked};
-    }
     const std::optional<FailureKind> whyEmpty = plainWhyEmpty(fetch, page, start, end);
     if (whyEmpty == FailureKind::NoStartMarker || whyEmpty == FailureKind::NoEndMarker) {
         bool noCount = false;
@@ -202,6 +198,18 @@ Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Ro
     return {{}, FailureKind::CountUnreadable};
 }
 
+// A count that is read is shown whatever else its page holds; a page of the engine's wall from
+// which none is read is the wall.
+Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Role role,
+                     std::u16string_view start, std::u16string_view end,
+                     std::span<const engine::MarkerPair> further, Label label) {
+    Expected cut = expectedCutAlone(fetch, page, role, start, end, further, label);
+    if (cut.text.empty() && holdsOneOf(page, engine::answerSigns(role).wallTexts)) {
+        return {{}, FailureKind::VerificationAsked};
+    }
+    return cut;
+}
+
 // What every label must show after the run, and why, from the pages that the fetches gave.
 std::array<Expected, engine::kLabelCount> expectedValues(
     const RunInput& input, const std::array<std::u16string, engine::kRowCount>& pages) {
@@ -213,9 +221,13 @@ std::array<Expected, engine::kLabelCount> expectedValues(
             input.rows[at], pages[at], row.role, row.start, row.end, row.furtherPairs, row.label);
     }
     const engine::QueryRow& snapshotRow = engine::queryRow(engine::kSnapshotCut.row);
+    // The snapshot line of a wall's page is the wall too; else it is cut whatever the page holds.
     values[static_cast<std::size_t>(Label::bl_kz)] =
-        expectedCut(input.rows[0], pages[0], snapshotRow.role, u">" + input.domain + u"/",
-                    engine::kSnapshotCut.end, {}, Label::bl_kz);
+        values[static_cast<std::size_t>(snapshotRow.label)].why == FailureKind::VerificationAsked
+            ? Expected{{}, FailureKind::VerificationAsked}
+            : expectedCutAlone(input.rows[0], pages[0], snapshotRow.role,
+                               u">" + input.domain + u"/", engine::kSnapshotCut.end, {},
+                               Label::bl_kz);
     return values;
 }
 
