@@ -83,7 +83,9 @@ struct QueryRow {
 };
 
 // The rows in fetch order: row N (1..12) is queryTable()[N - 1]. The rows of each group stand
-// together, and the groups in the order of kGroups.
+// together, and the groups in the order of kGroups. Their markers and forms are page text (code
+// page 936 decoding, blanks removed), made at the first call from the texts as a reader reads them
+// on the engine's page (engine/query_table.cpp); the table lasts as long as the program.
 inline constexpr int kRowCount = 12;
 const std::array<QueryRow, kRowCount>& queryTable();
 // Row N of the table, 1..12; std::out_of_range for any other number.
@@ -105,8 +107,8 @@ std::u16string snapshotStart(std::u16string_view domain);
 // What a role's answers look like when they are no result page: the signs of a verification or
 // JavaScript wall (a redirection to a host or a path of the engine's wall, or a text of the wall's
 // page), and the texts of the engine's "nothing found" page. Host and path signs are the
-// beginnings of a redirection target's lower-cased host or of its path; page texts are matched as
-// the markers are.
+// beginnings of a redirection target's lower-cased host or of its path; page texts are page text,
+// made as the markers are.
 struct AnswerSigns {
     std::span<const std::string_view> wallHosts;
     std::span<const std::string_view> wallPaths;
