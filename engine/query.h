@@ -88,10 +88,13 @@ FetchFunction fetchKeptForRun(ProxyLookup proxies = {});
 // names.
 using ResultSink = std::function<void(std::span<const LabelValue> group)>;
 
-// One whole query run for `domain`. Never throws: a failing fetch or sink leaves only its
-// own values empty and the run goes on; each empty value is handed on with the reason for it. A
-// stop requested on `stop` abandons the run: the fetch under way is handed the stop, and no further
-// fetch is made and no further group handed on.
+// One whole query run for `domain`. A fetch that fails with a FetchError leaves only its row's
+// values empty and the run goes on; each empty value is handed on with the reason for it. Whatever
+// else the fetch throws, and whatever the sink throws, ends the run: no further fetch is made and
+// no further group handed on, and runQuery passes the exception on as it was thrown. A stop
+// requested on `stop` abandons the run: the fetch under way is handed the stop, and no further
+// fetch is made and no further group handed on. std::invalid_argument, before any fetch, for an
+// empty fetch or sink.
 void runQuery(std::u16string_view domain, const Settings& settings, const ResultSink& sink,
               const FetchFunction& fetch = fetchKeptForRun(), std::stop_token stop = {});
 

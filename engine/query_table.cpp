@@ -89,7 +89,8 @@ constexpr std::array kSogouPairs{
 };
 // clang-format on
 
-// A row as written: its own markers as a reader reads them, and the forms of its further pairs.
+// A row as written: its own markers as a reader reads them, the forms of its further pairs, and
+// the site's words for "no value" (sent as the markers are).
 struct RowSource {
     Role role;
     std::string_view prefix;
@@ -97,7 +98,10 @@ struct RowSource {
     Label label;
     Group group;
     CountForms further{};
+    std::u16string_view noValueText{};
 };
+
+constexpr std::u16string_view kNoPageRankText = u"该域名不存在,或者pr值为空";
 
 // Row 11 reads "<stong>", as the PageRank lookup writes it; row 12 has "<strong>".
 // clang-format off
@@ -112,7 +116,7 @@ constexpr std::array<RowSource, kRowCount> kRowSources{{
     {Role::YahooCn,        "/search?bwm=i&p=",           {Sent::Utf8, u"共 <strong>",   u"</strong>"},  Label::lyf_res,  Group::Backlinks},
     {Role::Sogou,          "/web?query=domain%3A",       {Sent::Gbk,  u"resultbarnum:", u"-->个"},      Label::lsf_res,  Group::Backlinks,    {kNoBox, kSogouPairs}},
     {Role::Soso,           "/q?w=link%3A",               {Sent::Gbk,  u"约",            u"项"},         Label::lsof_res, Group::Backlinks},
-    {Role::WebmasterTools, "/tools/pr.php?site=",        {Sent::Gbk,  u"站点的pr值是: <font color=red><stong>", u"</stong></font>"}, Label::lpr,     Group::Ranks},
+    {Role::WebmasterTools, "/tools/pr.php?site=",        {Sent::Gbk,  u"站点的pr值是: <font color=red><stong>", u"</stong></font>"}, Label::lpr,     Group::Ranks, {}, kNoPageRankText},
     {Role::WebmasterTools, "/tools/alexa.php?url=",      {Sent::Gbk,  u"<font color=red><strong>",             u"</strong></font>"}, Label::lbalexa, Group::Ranks},
 }};
 // clang-format on
@@ -224,8 +228,12 @@ struct Readings {
                 }
             }
             const MarkerPair own = pairOf(source.markers);
-            rows[at] = {source.role,  source.prefix, own.start, own.end,
-                        source.label, source.group,  forms[at]};
+            const std::u16string_view noValue =
+                source.noValueText.empty()
+                    ? std::u16string_view{}
+                    : keep(pageTextOf(source.markers.sent, source.noValueText, Follows::Anything));
+            rows[at] = {source.role,  source.prefix, own.start,      own.end, source.label,
+                        source.group, forms[at],     Reading::Count, noValue};
         }
         for (std::size_t role = 0; role < kSignSources.size(); ++role) {
             const SignSource& source = kSignSources[role];
@@ -301,7 +309,7 @@ static_assert(rolesInEnumOrder());
 
 }  // namespace
 
-const std::u16string_view kNoPageRankMessage = u"该域名不存在,或者pr值为空";
+const std::u16string_view kNoPageRankMessage = kNoPageRankText;
 
 const AnswerSigns& answerSigns(Role role) {
     return readings().signs.at(static_cast<std::size_t>(role));

@@ -69,6 +69,12 @@ struct MarkerPair {
     std::u16string_view end;
 };
 
+// How the piece between a cut's markers is read.
+enum class Reading {
+    Count,      // a count as a reader sees it (countIn); a piece that states none gives no value
+    PlainLine,  // a line of plain text (plainLine); no value when it is markup alone
+};
+
 struct QueryRow {
     Role role;
     std::string_view prefix;    // path and query prefix; the domain text follows it directly
@@ -80,6 +86,10 @@ struct QueryRow {
     // page without the start marker or without the end marker after it: the first pair whose
     // cut states a count gives it.
     std::span<const MarkerPair> furtherPairs{};
+    Reading reading = Reading::Count;
+    // The site's own words for "no value" (page text); a piece that reads as this line is shown
+    // as "0", with the reason NoPageRank. Empty: the row has no such words.
+    std::u16string_view noValueText{};
 };
 
 // The rows in fetch order: row N (1..12) is queryTable()[N - 1]. The rows of each group stand
@@ -100,8 +110,10 @@ struct SnapshotCut {
     std::u16string_view end;
     Label label;
     Group group;
+    Reading reading;
 };
-inline constexpr SnapshotCut kSnapshotCut{1, u"</font>", Label::bl_kz, Group::Ranks};
+inline constexpr SnapshotCut kSnapshotCut{1, u"</font>", Label::bl_kz, Group::Ranks,
+                                          Reading::PlainLine};
 std::u16string snapshotStart(std::u16string_view domain);
 
 // What a role's answers look like when they are no result page: the signs of a verification or
@@ -117,7 +129,8 @@ struct AnswerSigns {
 };
 const AnswerSigns& answerSigns(Role role);
 
-// The PageRank lookup's no-value message; a PageRank equal to it is shown as "0".
+// The PageRank lookup's no-value message, the noValueText of its row: a PageRank equal to it is
+// shown as "0".
 extern const std::u16string_view kNoPageRankMessage;
 
 // "http://" + the row's host + the row's prefix + the domain text as query data

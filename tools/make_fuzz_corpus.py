@@ -85,7 +85,7 @@ def read_markers():
 
 
 MARKERS = read_markers()
-NO_PAGERANK = c_text(re.search(r'kNoPageRankMessage = u"((?:[^"\\]|\\.)*)"',
+NO_PAGERANK = c_text(re.search(r'kNoPageRankText = u"((?:[^"\\]|\\.)*)"',
                                TABLE.read_text(encoding="utf-8")).group(1))
 
 
@@ -186,9 +186,12 @@ def seeds():
 
     write("fuzz_query_run", "all_rows.run", run_input(row_pages("4")))
     write("fuzz_query_run", "no_pagerank.run", run_input(row_pages(NO_PAGERANK)))
-    # Rows 1 and 11 fail (a fetch error, a foreign exception); the sink throws on the second group.
+    # Row 1 fails with a fetch error and the run goes on; row 11's fetch throws a foreign exception,
+    # which ends the run.
     write("fuzz_query_run", "failures.run",
-          run_input(row_pages("4"), flags=0x04, controls=[2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0]))
+          run_input(row_pages("4"), controls=[2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0]))
+    # The sink throws on the second group, which ends the run.
+    write("fuzz_query_run", "sink_throws.run", run_input(row_pages("4"), flags=0x04))
     cjk = "\u4f8b\u5b50.\u4e2d\u56fd"
     cjk_pages = row_pages("2")
     cjk_pages[0] = page(1, "7", domain=cjk)

@@ -187,18 +187,16 @@ TEST(QueryRunFailures, EveryFetchFailingGivesThirteenEmptyValuesAndTheRunReturns
     EXPECT_EQ(record.groups, kGroups);
 }
 
-TEST(QueryRunFailures, AnyExceptionFromTheFetchEmptiesOnlyItsPage) {
+TEST(QueryRunFailures, AFetchErrorEmptiesOnlyItsPage) {
     FakeSearchEngines engines;
     engines.setTag("example.com", "7");
     const std::string row1 = engine::queryUrl(1, u"example.com", engines.settings());
     const std::string row12 = engine::queryUrl(12, u"example.com", engines.settings());
     const RunRecord record =
         runAndRecord(u"example.com", engines, [&](const std::string& url, std::stop_token) {
-            if (url == row1) {
-                throw 42;  // not even an exception class
-            }
-            if (url == row12) {
-                throw std::bad_alloc();
+            if (url == row1 || url == row12) {
+                throw engine::FetchError("connection refused",
+                                         engine::FailureKind::ConnectionRefused);
             }
             return engine::getdata(url);
         });
@@ -207,36 +205,76 @@ TEST(QueryRunFailures, AnyExceptionFromTheFetchEmptiesOnlyItsPage) {
     expected["bl_kz"] = u"";
     expected["lbalexa"] = u"";
     EXPECT_EQ(record.values, expected);
+    EXPECT_EQ(record.reasons.at("lb_res"), engine::FailureKind::ConnectionRefused);
+    EXPECT_EQ(record.reasons.at("bl_kz"), engine::FailureKind::ConnectionRefused);
+    EXPECT_EQ(record.reasons.at("lbalexa"), engine::FailureKind::ConnectionRefused);
 }
 
-TEST(QueryRunFailures, AFailingSinkLosesOnlyItsGroup) {
+// Anything else a fetch throws is no failure of the page but a fault of the fetch's own: the run
+// ends at once and the exception leaves runQuery as it was thrown, never an empty label.
+TEST(QueryRunFailures, AnyOtherExceptionFromTheFetchEndsTheRunAndLeavesRunQuery) {
     FakeSearchEngines engines;
     engines.setTag("example.com", "7");
+    const std::string row3 = engine::queryUrl(3, u"example.com", engines.settings());
+    const std::string row7 = engine::queryUrl(7, u"example.com", engines.settings());
+    std::vector<std::string> fetched;
     std::vector<std::size_t> groupSizes;
+    const engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+        groupSizes.push_back(group.size());
+    };
+    const auto throwingAt = [&](const std::string& thrower, bool bare) {
+        return engine::FetchFunction([&, thrower, bare](const std::string& url, std::stop_token) {
+            fetched.push_back(url);
+            if (url == thrower && bare) {
+                throw 42;  // not even an exception class
+            }
+            if (url == thrower) {
+                throw std::bad_alloc();
+            }
+            return engine::getdata(url);
+        });
+    };
+    EXPECT_THROW(engine::runQuery(u"example.com", engines.settings(), sink, throwingAt(row3, true)),
+                 int);
+    EXPECT_EQ(fetched.size(), 3u);
+    EXPECT_TRUE(groupSizes.empty());
+
+    fetched.clear();
+    EXPECT_THROW(
+        engine::runQuery(u"example.com", engines.settings(), sink, throwingAt(row7, false)),
+        std::bad_alloc);
+    EXPECT_EQ(fetched.size(), 7u);
+    EXPECT_EQ(groupSizes, (std::vector<std::size_t>{5}));
+}
+
+// The sink is the caller's: what it throws ends the run, no further page is fetched, and the
+// exception leaves runQuery as it was thrown.
+TEST(QueryRunFailures, AThrowingSinkEndsTheRunAndItsExceptionLeavesRunQuery) {
+    FakeSearchEngines engines;
+    engines.setTag("example.com", "7");
     int calls = 0;
     const engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
         ++calls;
-        if (calls == 1) {
-            throw std::runtime_error("the window could not take the group");
-        }
-        groupSizes.push_back(group.size());
+        EXPECT_EQ(group.size(), 5u);
+        throw std::runtime_error("the window could not take the group");
     };
-    engine::runQuery(u"example.com", engines.settings(), sink);
-    EXPECT_EQ(calls, 3);
-    EXPECT_EQ(groupSizes, (std::vector<std::size_t>{5, 3}));
-    EXPECT_EQ(engines.log().size(), 12u);
+    EXPECT_THROW(engine::runQuery(u"example.com", engines.settings(), sink, engine::getdata),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(engines.log().size(), 5u);
 }
 
-TEST(QueryRunFailures, AnEmptyFetchFunctionOrSinkDoesNotStopTheRun) {
+TEST(QueryRunFailures, AnEmptyFetchFunctionOrSinkIsRefusedBeforeAnyFetch) {
     FakeSearchEngines engines;
-    std::vector<std::size_t> groupSizes;
-    engine::runQuery(
-        u"example.com", engines.settings(),
-        [&](std::span<const engine::LabelValue> group) { groupSizes.push_back(group.size()); },
-        engine::FetchFunction{});
-    EXPECT_EQ(groupSizes, (std::vector<std::size_t>{5, 5, 3}));
-    EXPECT_NO_THROW(engine::runQuery(u"example.com", engines.settings(), engine::ResultSink{}));
-    EXPECT_EQ(engines.log().size(), 12u);
+    int calls = 0;
+    const engine::ResultSink sink = [&](std::span<const engine::LabelValue>) { ++calls; };
+    EXPECT_THROW(
+        engine::runQuery(u"example.com", engines.settings(), sink, engine::FetchFunction{}),
+        std::invalid_argument);
+    EXPECT_THROW(engine::runQuery(u"example.com", engines.settings(), engine::ResultSink{}),
+                 std::invalid_argument);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(engines.log().size(), 0u);
 }
 
 struct PageRankCase {
