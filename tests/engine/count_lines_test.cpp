@@ -41,6 +41,8 @@ const CountLineCase kCases[] = {
     // Baidu. The site: tip with its bold, styled count, in a page saved on Windows (CR CR LF).
     {"baidu_site_tip", 1, "baidu_site_tip.html", "utf-8", u"2,848"},
     {"baidu_site_tip_of_results_count", 1, "baidu_site_tip_results_count.html", "utf-8", u"32"},
+    {"baidu_site_tip_of_an_exact_results_count", 1, "baidu_site_tip_results_count_exact.html",
+     "utf-8", u"3"},
     {"baidu_nums_text_on_a_site_page", 1, "baidu_nums_text.html", "utf-8", u"1,230,000"},
     {"baidu_nums_text_on_a_domain_page", 6, "baidu_nums_text.html", "utf-8", u"1,230,000"},
     {"baidu_results_about_in_gbk", 6, "baidu_results_about_gbk.html", "gbk", u"1,230,000"},
@@ -66,6 +68,13 @@ const CountLineCase kCases[] = {
     {"google_results_of_2025_simplified", 7, "google_results_2025_simplified.html", "utf-8",
      u"3,270"},
     {"google_nothing_found_of_2025", 2, "google_nothing_found_2025.html", "utf-8", u"",
+     FailureKind::NothingFound},
+    // The engines' "nothing found" in the words of each page that has held it.
+    {"baidu_very_sorry_nothing_found", 6, "baidu_nothing_found_very_sorry.html", "utf-8", u"",
+     FailureKind::NothingFound},
+    {"google_nothing_found_simplified", 2, "google_nothing_found_simplified.html", "utf-8", u"",
+     FailureKind::NothingFound},
+    {"google_nothing_found_traditional", 7, "google_nothing_found_traditional.html", "utf-8", u"",
      FailureKind::NothingFound},
     // A result page that quotes a wall's words is read as a result page.
     {"baidu_results_about_its_wall", 6, "baidu_results_about_a_wall.html", "utf-8", u"4,310"},
