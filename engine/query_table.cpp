@@ -132,11 +132,11 @@ struct SignSource {
 };
 
 // clang-format off
-// Baidu's verification: a redirection to its wappass host, or the page titled "百度安全验证" (its
-// title whole: a result page may quote the words). Nothing found: "抱歉没有找到与“…”相关的网页",
-// "很抱歉，没有找到与“…”相关的网页".
+// Baidu's verification: a redirection to its wappass host, or the page whose title begins
+// "百度安全验证" (in its title: a result page may quote the words). Nothing found:
+// "抱歉没有找到与“…”相关的网页", "很抱歉，没有找到与“…”相关的网页".
 constexpr std::array<std::string_view, 1> kBaiduWallHosts{"wappass."};
-constexpr std::array<std::u16string_view, 1> kBaiduWallTexts{u"<title>百度安全验证</title>"};
+constexpr std::array<std::u16string_view, 1> kBaiduWallTexts{u"<title>百度安全验证"};
 constexpr std::array<std::u16string_view, 2> kBaiduNothingFound{u"抱歉没有找到与",
                                                                 u"很抱歉，没有找到与"};
 // Google's verification: a redirection to its /sorry/ page, that page's "Our systems have
