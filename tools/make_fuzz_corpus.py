@@ -18,22 +18,75 @@ CORPUS = ROOT / "tests" / "fuzz" / "corpus"
 PAGES = ROOT / "tests" / "data" / "engine_pages"
 DOMAIN = "example.com"
 
-# Markers by code point, as the query table holds them (see engine/query/query_table.cpp).
-XIANG_GUAN_WANG_YE = "\u76f8\u5173\u7f51\u9875"
-PIAN = "\u7bc7"
-GOOGLE_START = "\u7efe?<b>"
-GOOGLE_END = "</b>\u93c9"
-YAHOO_START = "\u934f?<strong>"
-YAHOO_END = "</strong>"
-SOGOU_START = "resultbarnum:"
-SOGOU_END = "-->\u4e2a"
-YUE = "\u7ea6"
-XIANG = "\u9879"
-PR_START = "\u7ad9\u70b9\u7684pr\u503c\u662f:<fontcolor=red><stong>"
-PR_END = "</stong></font>"
-ALEXA_START = "<fontcolor=red><strong>"
-ALEXA_END = "</strong></font>"
-NO_PAGERANK = ("\u8be5\u57df\u540d\u4e0d\u5b58\u5728,\u6216\u8005pr\u503c\u4e3a\u7a7a")
+TABLE = ROOT / "engine" / "query" / "query_table.cpp"
+
+
+def c_text(literal):
+    """The text of a u"..." literal of the query table, which escapes only quotes."""
+    return literal.replace('\\"', '"')
+
+
+def decode_cp936(body):
+    """The engine's reading of a body, code page 936 byte by byte, blanks kept. Pairs go through
+    Python's GBK codec, which is close enough for seeds."""
+    out, i = [], 0
+    while i < len(body):
+        b = body[i]
+        if b < 0x80:
+            out.append(chr(b))
+        elif b == 0x80:
+            out.append("\u20ac")
+        elif b == 0xFF:
+            out.append("\uf8f5")
+        elif i + 1 < len(body) and 0x40 <= body[i + 1] <= 0xFE and body[i + 1] != 0x7F:
+            try:
+                out.append(body[i:i + 2].decode("gbk"))
+            except UnicodeDecodeError:
+                out.append("?")
+            i += 1
+        else:
+            out.append("?")
+        i += 1
+    return "".join(out)
+
+
+def strip(text):
+    return "".join(c for c in text if c not in " \r\n\t\uf8f5")
+
+
+def page_text(body):
+    """The page text the engine makes of a body: code page 936 read byte by byte, blanks removed."""
+    return strip(decode_cp936(body))
+
+
+def marker_text(sent, text, count_follows):
+    """A marker as the query table makes it of the text it writes (see engine/query/query_table.cpp): a
+    GBK page's text reads as itself, a UTF-8 page's as the code page 936 reading of its bytes, a
+    last byte left over read as "?" only before a count."""
+    if sent == "Gbk":
+        return strip(text)
+    data = text.encode("utf-8")
+    read = decode_cp936(data)
+    if not count_follows and len(decode_cp936(data + b"@")) == len(read):
+        read = read[:-1]
+    return strip(read)
+
+
+def read_markers():
+    """Each row's own start and end markers, from the query table's rows in fetch order."""
+    literal = r'u"((?:[^"\\]|\\.)*)"'
+    row = re.compile(r'\{Role::\w+,\s*"[^"]*",\s*\{Sent::(\w+),\s*' + literal + r',\s*' +
+                     literal + r'\},\s*Label::')
+    rows = row.findall(TABLE.read_text(encoding="utf-8"))
+    if len(rows) != 12:
+        sys.exit(f"{TABLE} holds {len(rows)} rows of the form this script reads, not 12")
+    return {number: (marker_text(sent, c_text(start), True), marker_text(sent, c_text(end), False))
+            for number, (sent, start, end) in enumerate(rows, start=1)}
+
+
+MARKERS = read_markers()
+NO_PAGERANK = c_text(re.search(r'kNoPageRankText = u"((?:[^"\\]|\\.)*)"',
+                               TABLE.read_text(encoding="utf-8")).group(1))
 
 
 def read_pages():
@@ -72,30 +125,6 @@ EDGE_BYTES = bytes([0x41, 0x81, 0x7F, 0xB1, 0xFF, 0x42, 0x80, 0x00, 0xA1, 0xA1, 
                     0x09, 0x20, 0x1A, 0xFE, 0x40, 0xAA, 0xA1, 0xE7, 0xBA, 0xA6, 0x3C, 0x81])
 
 
-def page_text(body):
-    """The page text the engine makes of a body: code page 936 read byte by byte, blanks removed.
-    Pairs go through Python's GBK codec, which is close enough for seeds."""
-    out, i = [], 0
-    while i < len(body):
-        b = body[i]
-        if b < 0x80:
-            out.append(chr(b))
-        elif b == 0x80:
-            out.append("\u20ac")
-        elif b == 0xFF:
-            out.append("\uf8f5")
-        elif i + 1 < len(body) and 0x40 <= body[i + 1] <= 0xFE and body[i + 1] != 0x7F:
-            try:
-                out.append(body[i:i + 2].decode("gbk"))
-            except UnicodeDecodeError:
-                out.append("?")
-            i += 1
-        else:
-            out.append("?")
-        i += 1
-    return "".join(c for c in "".join(out) if c not in " \r\n\t\uf8f5")
-
-
 def utf16(text):
     return text.encode("utf-16-le", "surrogatepass")
 
@@ -128,16 +157,17 @@ def seeds():
         out[(target, name)] = data
 
     pages = {
-        "baidu_site.gbk.html": (page(1, "1,230"), XIANG_GUAN_WANG_YE, PIAN),
-        "google_site.utf8.html": (page(2, "4,560"), GOOGLE_START, GOOGLE_END),
-        "yahoo_site.utf8.html": (page(3, "789"), YAHOO_START, YAHOO_END),
-        "sogou_site.gbk.html": (page(4, "1,011"), SOGOU_START, SOGOU_END),
-        "soso_site.gbk.html": (page(5, "1,213"), YUE, XIANG),
-        "pagerank.gbk.html": (page(11, "4"), PR_START, PR_END),
-        "pagerank_no_value.gbk.html": (page(11, NO_PAGERANK), PR_START, PR_END),
-        "alexa.gbk.html": (page(12, "123,456"), ALEXA_START, ALEXA_END),
+        "baidu_site.gbk.html": (page(1, "1,230"), 1),
+        "google_site.utf8.html": (page(2, "4,560"), 2),
+        "yahoo_site.utf8.html": (page(3, "789"), 3),
+        "sogou_site.gbk.html": (page(4, "1,011"), 4),
+        "soso_site.gbk.html": (page(5, "1,213"), 5),
+        "pagerank.gbk.html": (page(11, "4"), 11),
+        "pagerank_no_value.gbk.html": (page(11, NO_PAGERANK), 11),
+        "alexa.gbk.html": (page(12, "123,456"), 12),
     }
-    for name, (body, start, end) in pages.items():
+    for name, (body, row) in pages.items():
+        start, end = MARKERS[row]
         write("fuzz_page_text", name, body)
         write("fuzz_str_cut", name + ".cut", cut_input(page_text(body), start, end))
     write("fuzz_page_text", "edge_bytes.bin", EDGE_BYTES)
@@ -156,9 +186,12 @@ def seeds():
 
     write("fuzz_query_run", "all_rows.run", run_input(row_pages("4")))
     write("fuzz_query_run", "no_pagerank.run", run_input(row_pages(NO_PAGERANK)))
-    # Rows 1 and 11 fail (a fetch error, a foreign exception); the sink throws on the second group.
+    # Row 1 fails with a fetch error and the run goes on; row 11's fetch throws a foreign exception,
+    # which ends the run.
     write("fuzz_query_run", "failures.run",
-          run_input(row_pages("4"), flags=0x04, controls=[2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0]))
+          run_input(row_pages("4"), controls=[2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0]))
+    # The sink throws on the second group, which ends the run.
+    write("fuzz_query_run", "sink_throws.run", run_input(row_pages("4"), flags=0x04))
     cjk = "\u4f8b\u5b50.\u4e2d\u56fd"
     cjk_pages = row_pages("2")
     cjk_pages[0] = page(1, "7", domain=cjk)
@@ -189,6 +222,13 @@ def seeds():
         1: ("baidu_verification.html", ""), 2: ("google_javascript_wall.html", ""),
         4: ("sogou_antispider.html", ""), 6: ("baidu_nothing_found.html", ""),
         7: ("google_nothing_found.html", ""), 9: ("sogou_nothing_found.html", "")})))
+    # Today's result pages that carry a wall's words or markup beside their count, and the walls
+    # of today that are no redirection.
+    write("fuzz_query_run", "walls_beside_counts.run", run_input(todays_pages({
+        2: ("google_results_2025.html", ""), 3: ("google_unusual_traffic.html", ""),
+        6: ("baidu_results_about_a_wall.html", ""), 7: ("google_results_2025_simplified.html", ""),
+        8: ("google_javascript_wall_simplified.html", ""),
+        9: ("google_nothing_found_2025.html", "")})))
     return out
 
 

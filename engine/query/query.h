@@ -84,8 +84,8 @@ class FetchFunction {
 // closed as the run ends or is abandoned. runQuery's fetch unless it is given another.
 FetchFunction fetchKeptForRun(ProxyLookup proxies = {});
 
-// What a run tells as it goes, on the run's thread. What an observer throws costs only what it
-// was told: the run goes on.
+// What a run tells as it goes, on the run's thread. Whatever an observer throws ends the run,
+// as whatever else a bug throws does (see runQuery).
 class RunObserver {
   public:
     // Row `row` (1..12) of the query table is about to be fetched.
@@ -114,10 +114,13 @@ class ResultSink final : public RunObserver {
     std::function<void(std::span<const LabelValue> group)> take_;
 };
 
-// One whole query run for `domain`. Never throws: a failing fetch or observer leaves only its
-// own values empty and the run goes on; each empty value is handed on with the reason for it. A
-// stop requested on `stop` abandons the run: the fetch under way is handed the stop, and no further
-// fetch is made, no further row told and no further group handed on.
+// One whole query run for `domain`. A fetch that fails with a FetchError leaves only its row's
+// values empty and the run goes on; each empty value is handed on with the reason for it. Whatever
+// else the fetch throws, and whatever the observer throws, ends the run: no further fetch is made
+// and no further group handed on, and runQuery passes the exception on as it was thrown. A stop
+// requested on `stop` abandons the run: the fetch under way is handed the stop, and no further
+// fetch is made, no further row told and no further group handed on. std::invalid_argument, before
+// any fetch, for an empty fetch.
 void runQuery(std::u16string_view domain, const Settings& settings, RunObserver& observer,
               const FetchFunction& fetch = fetchKeptForRun(), std::stop_token stop = {});
 

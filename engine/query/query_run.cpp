@@ -1,11 +1,11 @@
-// The query run: the twelve rows fetched one after another and cut, the PageRank rule, and the
-// results handed on group by group, as the query table orders them. Every step stands alone:
-// whatever one step throws leaves only that step's target as it was, and the run goes on; an
-// empty value goes on with the reason for it, and nothing else is reported. Once its stop is
-// requested, the run fetches and hands on nothing more.
+// The query run: the twelve rows fetched one after another and cut, as the query table describes
+// them, and the results handed on group by group. A fetch that fails (FetchError) leaves its row's
+// values empty with the reason for it, and the run goes on; an empty value goes on with the reason
+// for it, and nothing else is reported. Whatever else a fetch or the observer throws ends the run and
+// leaves runQuery as it was thrown. Once its stop is requested, the run fetches and hands on
+// nothing more.
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -22,29 +22,6 @@
 namespace engine {
 
 namespace {
-
-template <typename Step>
-void attempt(Step&& step) noexcept {
-    try {
-        std::forward<Step>(step)();
-    } catch (...) {
-        // The step's target keeps what it had; the run goes on with the next step.
-    }
-}
-
-// What the fetch that just failed says of itself: a FetchError its kind, the transfer library's
-// words and the redirections it had followed, anything else only its message.
-std::tuple<FailureKind, std::string, std::vector<std::string>> failureOfCurrentException() {
-    try {
-        throw;
-    } catch (const FetchError& error) {
-        return {error.kind(), error.what(), error.redirects()};
-    } catch (const std::exception& error) {
-        return {FetchFailure::FetchFailed, error.what(), {}};
-    } catch (...) {
-        return {FetchFailure::FetchFailed, {}, {}};
-    }
-}
 
 template <typename Text, typename Sign>
 bool beginsWithAny(const Text& text, std::span<const Sign> signs) {
@@ -95,6 +72,92 @@ PageFailure pageFailureOf(EmptyCut why) {
     throw std::logic_error("a cut's reason the query does not know");
 }
 
+// One cut of a page: its markers, the further forms tried when they fail, and how its piece is
+// read (the row's rules).
+struct Cut {
+    std::u16string_view start;
+    std::u16string_view end;
+    std::span<const MarkerPair> further;
+    Reading reading;
+    std::u16string_view noValueText;
+};
+
+Cut cutOf(const QueryRow& row) {
+    return {row.start, row.end, row.furtherPairs, row.reading, row.noValueText};
+}
+
+// What a cut gives: the value, and why it is empty (or, for a no-value text, why it is "0"),
+// with the first characters of a piece that stated no count.
+struct CutValue {
+    std::u16string text;
+    std::optional<FailureKind> why;
+    std::u16string excerpt{};
+};
+
+CutValue readPiece(std::u16string_view piece, const Cut& cut) {
+    if (cut.reading == Reading::PlainLine) {
+        std::u16string line = plainLine(piece);
+        if (line.empty()) {
+            return {{}, PageFailure::NothingBetweenMarkers};  // markup alone
+        }
+        return {std::move(line), std::nullopt};
+    }
+    if (!cut.noValueText.empty() && plainLine(piece) == cut.noValueText) {
+        return {u"0", PageFailure::NoPageRank};
+    }
+    if (std::optional<std::u16string> count = countIn(piece)) {
+        return {std::move(*count), std::nullopt};
+    }
+    return {{}, PageFailure::CountUnreadable, excerptOf(piece)};
+}
+
+// A page without the cut's start marker, or without its end marker after it (`why`): the
+// further forms in order, the first whose piece states a count giving it; else the engine's
+// "nothing found", else the first piece that stated none, else `why`.
+CutValue readFurther(std::u16string_view page, const Cut& cut, const AnswerSigns& signs,
+                     FailureKind why) {
+    std::optional<std::u16string> noCount;  // the first piece that stated none
+    for (const MarkerPair& pair : cut.further) {
+        MarkerCut other = cutBetweenMarkers(page, pair.start, pair.end);
+        if (other.whyEmpty) {
+            continue;
+        }
+        if (std::optional<std::u16string> count = countIn(other.text)) {
+            return {std::move(*count), std::nullopt};
+        }
+        if (!noCount) {
+            noCount = std::move(other.text);
+        }
+    }
+    if (holdsAny(page, signs.nothingFoundTexts)) {
+        return {{}, PageFailure::NothingFound};
+    }
+    if (noCount) {
+        return {{}, PageFailure::CountUnreadable, excerptOf(*noCount)};
+    }
+    return {{}, why};
+}
+
+CutValue readCut(std::u16string_view page, const Cut& cut, const AnswerSigns& signs) {
+    MarkerCut piece = cutBetweenMarkers(page, cut.start, cut.end);
+    if (piece.whyEmpty == EmptyCut::NoStartMarker || piece.whyEmpty == EmptyCut::NoEndMarker) {
+        return readFurther(page, cut, signs, pageFailureOf(*piece.whyEmpty));
+    }
+    if (piece.whyEmpty) {
+        return {{}, pageFailureOf(*piece.whyEmpty)};
+    }
+    return readPiece(piece.text, cut);
+}
+
+// A row's page as its fetch left it.
+struct RowPage {
+    std::u16string text;
+    // Where the page came from and how: the reason for any of its values left empty.
+    FailureReason reason;
+    // The page is read: it came, and no redirection answered for the row.
+    bool readable = false;
+};
+
 class QueryRun {
   public:
     QueryRun(std::u16string_view domain, const Settings& settings, RunObserver& observer,
@@ -106,26 +169,42 @@ class QueryRun {
           stop_(std::move(stop)) {}
 
     void run() {
-        // The run's own fetch, told every URL it will fetch before the first; without it (when
-        // the fetch cannot be made so) the fetch as given.
-        if (!stop_.stop_requested()) {
-            attempt([&] { fetch_ = fetch_.forRun(urls()); });
+        if (stop_.stop_requested()) {
+            return;
         }
+        fetch_ = fetchForRun();
         for (const Group group : kGroups) {
             for (const QueryRow& row : rowsOf(group)) {
-                fetchAndCut(row);
+                if (stop_.stop_requested()) {
+                    return;
+                }
+                observer_.rowFetching(rowNumber(row));
+                readRow(row);
             }
-            show(group);
+            if (stop_.stop_requested()) {
+                return;
+            }
+            handOn(group);
         }
     }
 
   private:
-    // The rows' URLs in fetch order; a row whose URL cannot be made is left out.
+    // The run's own fetch, told every URL it will fetch before the first; the fetch as given when
+    // the run's own cannot be made, so that each row's fetch tells its failure.
+    FetchFunction fetchForRun() const {
+        try {
+            return fetch_.forRun(urls());
+        } catch (const FetchError&) {
+            return fetch_;
+        }
+    }
+
+    // The rows' URLs in fetch order.
     std::vector<std::string> urls() const {
         std::vector<std::string> urls;
         for (const Group group : kGroups) {
             for (const QueryRow& row : rowsOf(group)) {
-                attempt([&] { urls.push_back(queryUrl(row, domain_, settings_)); });
+                urls.push_back(queryUrl(row, domain_, settings_));
             }
         }
         return urls;
@@ -141,134 +220,83 @@ class QueryRun {
         return reasons_[static_cast<std::size_t>(label)];
     }
 
-    // The fetch and each cut are steps of their own: a failed fetch leaves the page empty, and
-    // the cut of an empty page gives the empty text. The page is dropped as soon as the row is
-    // done, so a run holds one page at a time.
-    void fetchAndCut(const QueryRow& row) {
-        if (stop_.stop_requested()) {
-            return;
-        }
-        FetchedPage page;
-        // Where the row's page came from and how: the reason for any of its values left empty.
-        FailureReason pageReason{
-            FetchFailure::FetchFailed, row.role, hostOf(row.role, settings_), 0, {}};
-        bool fetched = false;
-        attempt([&] { observer_.rowFetching(rowNumber(row)); });
+    // The row's page, or why none is read: the fetch's failure, or the redirection that answers
+    // for the row.
+    RowPage fetchPage(const QueryRow& row) const {
+        RowPage page{{}, {FetchFailure::FetchFailed, row.role, hostOf(row.role, settings_), 0, {}}};
+        std::vector<std::string> redirects;
         try {
-            page = fetch_(queryUrl(row, domain_, settings_), stop_);
-            pageReason.httpStatus = page.httpStatus;
-            fetched = true;
-        } catch (...) {
-            attempt([&] {
-                std::tie(pageReason.kind, pageReason.detail, page.redirects) =
-                    failureOfCurrentException();
-            });
+            FetchedPage fetched = fetch_(queryUrl(row, domain_, settings_), stop_);
+            page.text = std::move(fetched.text);
+            page.reason.httpStatus = fetched.httpStatus;
+            redirects = std::move(fetched.redirects);
+            page.readable = true;
+        } catch (const FetchError& error) {
+            page.reason.kind = error.kind();
+            page.reason.detail = error.what();
+            redirects = error.redirects();
         }
-        const AnswerSigns& signs = answerSigns(row.role);
-        // A wall or a moved service answers for the whole row: no marker is looked for.
-        bool refused = false;
-        attempt([&] {
-            if (auto answer = redirectAnswer(signs, pageReason.host, page.redirects)) {
-                std::tie(pageReason.kind, pageReason.detail) = std::move(*answer);
-                refused = true;
-            } else if (fetched && holdsAny(page.text, signs.wallTexts)) {
-                pageReason.kind = PageFailure::VerificationAsked;
-                refused = true;
-            }
-        });
-        // A cut that gives the empty text has its page's reason: why no page came, what the
-        // page that came lacked, or that the engine said it found nothing. A page without the
-        // start marker, or without the end marker after it, is cut with the further pairs
-        // first, the first that states a count winning. A count is shown as a reader sees it, tags
-        // out and references read; a piece that states none leaves the label empty, its reason
-        // showing the piece's beginning.
-        const auto cut = [&](Label label, std::u16string_view start, std::u16string_view end,
-                             std::span<const MarkerPair> further, bool isCount) {
-            const auto because = [&](FailureKind kind, std::u16string excerpt = {}) {
-                FailureReason why = pageReason;
-                if (fetched) {
-                    why.kind = kind;
-                    why.excerpt = std::move(excerpt);
-                }
-                reason(label) = std::move(why);
-            };
-            if (refused) {
-                reason(label) = pageReason;
-                return;
-            }
-            const MarkerCut piece = cutBetweenMarkers(page.text, start, end);
-            if (fetched && (piece.whyEmpty == EmptyCut::NoStartMarker ||
-                            piece.whyEmpty == EmptyCut::NoEndMarker)) {
-                std::optional<std::u16string> noCount;  // the first piece that stated none
-                for (const MarkerPair& pair : further) {
-                    MarkerCut other = cutBetweenMarkers(page.text, pair.start, pair.end);
-                    if (other.whyEmpty) {
-                        continue;
-                    }
-                    if (std::optional<std::u16string> count = countIn(other.text)) {
-                        value(label) = std::move(*count);
-                        return;
-                    }
-                    if (!noCount) {
-                        noCount = std::move(other.text);
-                    }
-                }
-                if (holdsAny(page.text, signs.nothingFoundTexts)) {
-                    because(PageFailure::NothingFound);
-                    return;
-                }
-                if (noCount) {
-                    because(PageFailure::CountUnreadable, excerptOf(*noCount));
-                    return;
-                }
-            }
-            if (piece.whyEmpty) {
-                because(pageFailureOf(*piece.whyEmpty));
-                return;
-            }
-            if (!isCount) {
-                value(label) = plainLine(piece.text);
-                if (value(label).empty()) {
-                    because(PageFailure::NothingBetweenMarkers);  // markup alone
-                }
-                return;
-            }
-            if (label == Label::lpr && plainLine(piece.text) == kNoPageRankMessage) {
-                value(label) = std::u16string(1, u'0');  // the PageRank rule: shown as "0"
-                because(PageFailure::NoPageRank);
-                return;
-            }
-            if (std::optional<std::u16string> count = countIn(piece.text)) {
-                value(label) = std::move(*count);
-            } else {
-                because(PageFailure::CountUnreadable, excerptOf(piece.text));
+        if (auto answer = redirectAnswer(answerSigns(row.role), page.reason.host, redirects)) {
+            std::tie(page.reason.kind, page.reason.detail) = std::move(*answer);
+            page.readable = false;
+        }
+        return page;
+    }
+
+    // The label takes what the cut gave, and the page's reason with the cut's kind when empty.
+    void keep(Label label, const RowPage& page, CutValue cut) {
+        value(label) = std::move(cut.text);
+        if (cut.why) {
+            FailureReason why = page.reason;
+            why.kind = *cut.why;
+            why.excerpt = std::move(cut.excerpt);
+            reason(label) = std::move(why);
+        }
+    }
+
+    // One row: its page fetched, its count cut and, on the snapshot's row, the snapshot line.
+    // A page of the engine's wall from which no count is read is the wall, for both. The page is
+    // dropped as soon as the row is done, so a run holds one page at a time.
+    void readRow(const QueryRow& row) {
+        RowPage page = fetchPage(row);
+        const bool withSnapshot = &row == &queryRow(kSnapshotCut.row);
+        const auto answerWith = [&](const FailureReason& why) {
+            reason(row.label) = why;
+            if (withSnapshot) {
+                reason(kSnapshotCut.label) = why;
             }
         };
-        attempt([&] { cut(row.label, row.start, row.end, row.furtherPairs, true); });
-        if (&row == &queryRow(kSnapshotCut.row)) {
-            attempt([&] {
-                cut(kSnapshotCut.label, snapshotStart(domain_), kSnapshotCut.end, {}, false);
-            });
+        if (!page.readable) {
+            answerWith(page.reason);
+            return;
+        }
+        const AnswerSigns& signs = answerSigns(row.role);
+        CutValue count = readCut(page.text, cutOf(row), signs);
+        if (count.text.empty() && holdsAny(page.text, signs.wallTexts)) {
+            page.reason.kind = PageFailure::VerificationAsked;
+            answerWith(page.reason);
+            return;
+        }
+        keep(row.label, page, std::move(count));
+        if (withSnapshot) {
+            const std::u16string start = snapshotStart(domain_);
+            const Cut snapshot{start, kSnapshotCut.end, {}, kSnapshotCut.reading, {}};
+            keep(kSnapshotCut.label, page, readCut(page.text, snapshot, signs));
         }
     }
 
     // Hands on the group's values: its rows' labels in fetch order, then the snapshot line's
     // label if it belongs to the group.
-    void show(Group group) {
-        if (stop_.stop_requested()) {
-            return;
+    void handOn(Group group) {
+        std::vector<LabelValue> values;
+        for (const QueryRow& row : rowsOf(group)) {
+            values.push_back(LabelValue{row.label, value(row.label), reason(row.label)});
         }
-        attempt([&] {
-            std::vector<LabelValue> values;
-            for (const QueryRow& row : rowsOf(group)) {
-                values.push_back(LabelValue{row.label, value(row.label), reason(row.label)});
-            }
-            if (kSnapshotCut.group == group) {
-                values.push_back(LabelValue{kSnapshotCut.label, value(kSnapshotCut.label),
-                                            reason(kSnapshotCut.label)});
-            }
-            observer_.groupDone(values);
-        });
+        if (kSnapshotCut.group == group) {
+            values.push_back(LabelValue{kSnapshotCut.label, value(kSnapshotCut.label),
+                                        reason(kSnapshotCut.label)});
+        }
+        observer_.groupDone(values);
     }
 
     const std::u16string domain_;  // read once for the whole run
@@ -284,7 +312,10 @@ class QueryRun {
 
 void runQuery(std::u16string_view domain, const Settings& settings, RunObserver& observer,
               const FetchFunction& fetch, std::stop_token stop) {
-    attempt([&] { QueryRun(domain, settings, observer, fetch, std::move(stop)).run(); });
+    if (!fetch) {
+        throw std::invalid_argument("runQuery needs a fetch");
+    }
+    QueryRun(domain, settings, observer, fetch, std::move(stop)).run();
 }
 
 }  // namespace engine

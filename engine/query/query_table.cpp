@@ -1,24 +1,47 @@
 // The query table: for every query its endpoint role, URL prefix, markers, result label and the
-// group its result is handed on with.
-// The markers match page text as getdata makes it: code page 936 decoding, blanks removed, so
-// the UTF-8 pages of Google and Yahoo are matched through their code page 936 readings.
-// Beside them stand the other forms the count lines have had, today's and earlier years', and the
-// signs of the pages that are no result page (walls, "nothing found"). The engines send UTF-8, so
-// each of these texts is written as its code page 936 reading, with the UTF-8 text it reads in
-// the comment; a form of the years of GBK pages is written as itself. A reading
-// holds when the text starts right after markup or a digit (no other byte of a character before
-// it to pair with); a "?" at its end is a last byte that a following digit or blank leaves
-// unpaired, and a reading that a following character could change is cut before that character.
-// Readings that fall on the private use area are written with their \u escapes.
+// group its result is handed on with; beside them the other forms the count lines have had,
+// today's and earlier years', and the signs of the pages that are no result page (walls,
+// "nothing found").
+// Each of these texts is written once, as a reader reads it on the page, with the way its engine
+// sends that page: in GBK, or in UTF-8 as today's engines send every page. The markers match page
+// text as getdata makes it (code page 936 decoding, blanks removed), so the form compared is made
+// from the written text by that decoder, once, at the table's first use: a GBK text reads as
+// itself, a UTF-8 text as the code page 936 reading of its bytes. Such a reading holds when the
+// text starts right after markup, a blank or a digit (no byte of a character before it to pair
+// with). What follows a start marker is the count, or a blank or a tag before it, none of which
+// pairs with a last byte left over: that byte reads as "?". After any other text, what follows
+// could pair with such a byte, so the reading stops before it.
 #include <algorithm>
+#include <deque>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/query/query_table.h"
 #include "engine/request/url_encoding.h"
+#include "engine/request/utf8.h"
+#include "engine/text/page_text.h"
 
 namespace engine {
 
 namespace {
+
+// How an engine sends the page a text stands in.
+enum class Sent { Gbk, Utf8 };
+
+// A start and an end text as a reader reads them on a page sent as `sent`.
+struct PhrasePair {
+    Sent sent;
+    std::u16string_view start;
+    std::u16string_view end;
+};
+
+// The further forms of a row's count line: each pair after each box that the line has been printed
+// in (the start text follows the box's markup directly), box by box.
+constexpr std::array<std::u16string_view, 1> kNoBox{u""};
+struct CountForms {
+    std::span<const std::u16string_view> boxes = kNoBox;
+    std::span<const PhrasePair> pairs{};
+};
 
 // clang-format off
 // Baidu's count lines. On a site: page "该网站共有 <b style="color:#333">N</b> 个网页被百度收录"
@@ -27,12 +50,12 @@ namespace {
 // the count is exact; on any result page "百度为您找到相关结果约N个" in its wrappers
 // (<div class="nums">, <span class="nums_text">), and before it "找到相关结果约N个", also as the
 // GBK pages of those years held it.
-constexpr MarkerPair kBaiduSitePages{u"璇ョ綉绔欏叡鏈?",                   u"涓\ue046綉椤佃\ue766鐧惧害鏀跺綍"};
-constexpr MarkerPair kBaiduResultsCount{u"鎵惧埌鐩稿叧缁撴灉鏁扮害",         u"涓"};
-constexpr MarkerPair kBaiduResultsCountExact{u"鎵惧埌鐩稿叧缁撴灉鏁?",     u"涓"};
-constexpr MarkerPair kBaiduFoundAbout{u"鐧惧害涓烘偍鎵惧埌鐩稿叧缁撴灉绾?",  u"涓"};
-constexpr MarkerPair kBaiduResultsAbout{u"鎵惧埌鐩稿叧缁撴灉绾?",         u"涓"};
-constexpr MarkerPair kBaiduResultsAboutGbk{u"找到相关结果约",             u"个"};
+constexpr PhrasePair kBaiduSitePages{Sent::Utf8,        u"该网站共有",             u"个网页被百度收录"};
+constexpr PhrasePair kBaiduResultsCount{Sent::Utf8,     u"找到相关结果数约",       u"个"};
+constexpr PhrasePair kBaiduResultsCountExact{Sent::Utf8, u"找到相关结果数",        u"个"};
+constexpr PhrasePair kBaiduFoundAbout{Sent::Utf8,       u"百度为您找到相关结果约", u"个"};
+constexpr PhrasePair kBaiduResultsAbout{Sent::Utf8,     u"找到相关结果约",         u"个"};
+constexpr PhrasePair kBaiduResultsAboutGbk{Sent::Gbk,   u"找到相关结果约",         u"个"};
 constexpr std::array kBaiduSiteForms{kBaiduSitePages, kBaiduResultsCount, kBaiduResultsCountExact,
                                      kBaiduFoundAbout, kBaiduResultsAbout, kBaiduResultsAboutGbk};
 constexpr std::array kBaiduDomainForms{kBaiduFoundAbout, kBaiduResultsCount,
@@ -43,92 +66,101 @@ constexpr std::array kBaiduDomainForms{kBaiduFoundAbout, kBaiduResultsCount,
 // "约有 N 项结果", "約有 N 項結果", and the Simplified Chinese lines of earlier years, "找到约 N 条
 // 结果", "获得约 N 条结果", "获得 N 条结果" (an exact count) and "约 N 条结果". Each phrase is tried
 // before any that begins it.
-constexpr std::array kGoogleForms{
-    MarkerPair{u"id=\"result-stats\">About",   u"result"},
-    MarkerPair{u"id=\"result-stats\">绾︽湁",  u"椤圭粨鏋"},
-    MarkerPair{u"id=\"result-stats\">绱勬湁",  u"闋呯祼鏋"},
-    MarkerPair{u"id=\"result-stats\">鎵惧埌绾?", u"鏉＄粨鏋"},
-    MarkerPair{u"id=\"result-stats\">鑾峰緱绾?", u"鏉＄粨鏋"},
-    MarkerPair{u"id=\"result-stats\">鑾峰緱",  u"鏉＄粨鏋"},
-    MarkerPair{u"id=\"result-stats\">绾?",    u"鏉＄粨鏋"},
-    MarkerPair{u"id=\"resultStats\">About",    u"result"},
-    MarkerPair{u"id=\"resultStats\">绾︽湁",   u"椤圭粨鏋"},
-    MarkerPair{u"id=\"resultStats\">绱勬湁",   u"闋呯祼鏋"},
-    MarkerPair{u"id=\"resultStats\">鎵惧埌绾?", u"鏉＄粨鏋"},
-    MarkerPair{u"id=\"resultStats\">鑾峰緱绾?", u"鏉＄粨鏋"},
-    MarkerPair{u"id=\"resultStats\">鑾峰緱",   u"鏉＄粨鏋"},
-    MarkerPair{u"id=\"resultStats\">绾?",     u"鏉＄粨鏋"},
-    MarkerPair{u"id=resultStats>About",        u"result"},
-    MarkerPair{u"id=resultStats>绾︽湁",       u"椤圭粨鏋"},
-    MarkerPair{u"id=resultStats>绱勬湁",       u"闋呯祼鏋"},
-    MarkerPair{u"id=resultStats>鎵惧埌绾?",     u"鏉＄粨鏋"},
-    MarkerPair{u"id=resultStats>鑾峰緱绾?",     u"鏉＄粨鏋"},
-    MarkerPair{u"id=resultStats>鑾峰緱",       u"鏉＄粨鏋"},
-    MarkerPair{u"id=resultStats>绾?",         u"鏉＄粨鏋"},
+constexpr std::array<std::u16string_view, 3> kGoogleBoxes{
+    u"id=\"result-stats\">", u"id=\"resultStats\">", u"id=resultStats>"};
+constexpr std::array kGooglePairs{
+    PhrasePair{Sent::Utf8, u"About",  u"result"},
+    PhrasePair{Sent::Utf8, u"约有",   u"项结果"},
+    PhrasePair{Sent::Utf8, u"約有",   u"項結果"},
+    PhrasePair{Sent::Utf8, u"找到约", u"条结果"},
+    PhrasePair{Sent::Utf8, u"获得约", u"条结果"},
+    PhrasePair{Sent::Utf8, u"获得",   u"条结果"},
+    PhrasePair{Sent::Utf8, u"约",     u"条结果"},
 };
 // Sogou: "搜狗已为您找到约N条相关结果" (in <p class="num-tips">, the count bare or in
 // <span id="scd_num">), the count comment after the line rather than in it ("找到约N条结果
 // <!--resultbarnum:N-->" in <div class="mun">), the count of <span id="scd_num"> in "找到约 …
 // 条结果", and <p class="sr-num">找到约N条结果</p>.
-constexpr std::array kSogouForms{
-    MarkerPair{u"鎼滅嫍宸蹭负鎮ㄦ壘鍒扮害",    u"鏉＄浉鍏崇粨鏋"},
-    MarkerPair{u"resultbarnum:",                u"-->"},
-    MarkerPair{u"id=\"scd_num\">",            u"</span>"},
-    MarkerPair{u"class=\"sr-num\">鎵惧埌绾?",  u"鏉＄粨鏋"},
+constexpr std::array kSogouPairs{
+    PhrasePair{Sent::Utf8, u"搜狗已为您找到约",         u"条相关结果"},
+    PhrasePair{Sent::Utf8, u"resultbarnum:",            u"-->"},
+    PhrasePair{Sent::Utf8, u"id=\"scd_num\">",          u"</span>"},
+    PhrasePair{Sent::Utf8, u"class=\"sr-num\">找到约",  u"条结果"},
 };
 // clang-format on
+
+// A row as written: its own markers as a reader reads them, the forms of its further pairs, and
+// the site's words for "no value" (sent as the markers are).
+struct RowSource {
+    Role role;
+    std::string_view prefix;
+    PhrasePair markers;
+    Label label;
+    Group group;
+    CountForms further{};
+    std::u16string_view noValueText{};
+};
+
+constexpr std::u16string_view kNoPageRankText = u"该域名不存在,或者pr值为空";
 
 // Row 11 reads "<stong>", as the PageRank lookup writes it; row 12 has "<strong>".
 // clang-format off
-constexpr std::array<QueryRow, kRowCount> kQueryTable{{
-    {Role::Baidu,          "/s?wd=site%3A",              u"相关网页",     u"篇",         Label::lb_res,   Group::IndexedPages, kBaiduSiteForms},
-    {Role::GoogleHk,       "/search?hl=zh-CN&q=site%3A", u"绾?<b>",       u"</b>鏉",     Label::lg_res,   Group::IndexedPages, kGoogleForms},
-    {Role::YahooCn,        "/search?bwm=p&p=",           u"鍏?<strong>",  u"</strong>",  Label::ly_res,   Group::IndexedPages},
-    {Role::Sogou,          "/web?query=",                u"resultbarnum:", u"-->个",     Label::ls_res,   Group::IndexedPages, kSogouForms},
-    {Role::Soso,           "/q?w=site%3A",               u"约",           u"项",         Label::lso_res,  Group::IndexedPages},
-    {Role::Baidu,          "/s?wd=domain%3A",            u"相关网页",     u"篇",         Label::lbf_res,  Group::Backlinks,    kBaiduDomainForms},
-    {Role::GoogleCn,       "/search?hl=zh-CN&q=link%3A", u"绾?<b>",       u"</b>鏉",     Label::lgf_res,  Group::Backlinks,    kGoogleForms},
-    {Role::YahooCn,        "/search?bwm=i&p=",           u"鍏?<strong>",  u"</strong>",  Label::lyf_res,  Group::Backlinks},
-    {Role::Sogou,          "/web?query=domain%3A",       u"resultbarnum:", u"-->个",     Label::lsf_res,  Group::Backlinks,    kSogouForms},
-    {Role::Soso,           "/q?w=link%3A",               u"约",           u"项",         Label::lsof_res, Group::Backlinks},
-    {Role::WebmasterTools, "/tools/pr.php?site=",        u"站点的pr值是:<fontcolor=red><stong>", u"</stong></font>", Label::lpr,     Group::Ranks},
-    {Role::WebmasterTools, "/tools/alexa.php?url=",      u"<fontcolor=red><strong>",             u"</strong></font>", Label::lbalexa, Group::Ranks},
+constexpr std::array<RowSource, kRowCount> kRowSources{{
+    {Role::Baidu,          "/s?wd=site%3A",              {Sent::Gbk,  u"相关网页",      u"篇"},         Label::lb_res,   Group::IndexedPages, {kNoBox, kBaiduSiteForms}},
+    {Role::GoogleHk,       "/search?hl=zh-CN&q=site%3A", {Sent::Utf8, u"约 <b>",        u"</b> 条"},    Label::lg_res,   Group::IndexedPages, {kGoogleBoxes, kGooglePairs}},
+    {Role::YahooCn,        "/search?bwm=p&p=",           {Sent::Utf8, u"共 <strong>",   u"</strong>"},  Label::ly_res,   Group::IndexedPages},
+    {Role::Sogou,          "/web?query=",                {Sent::Gbk,  u"resultbarnum:", u"-->个"},      Label::ls_res,   Group::IndexedPages, {kNoBox, kSogouPairs}},
+    {Role::Soso,           "/q?w=site%3A",               {Sent::Gbk,  u"约",            u"项"},         Label::lso_res,  Group::IndexedPages},
+    {Role::Baidu,          "/s?wd=domain%3A",            {Sent::Gbk,  u"相关网页",      u"篇"},         Label::lbf_res,  Group::Backlinks,    {kNoBox, kBaiduDomainForms}},
+    {Role::GoogleCn,       "/search?hl=zh-CN&q=link%3A", {Sent::Utf8, u"约 <b>",        u"</b> 条"},    Label::lgf_res,  Group::Backlinks,    {kGoogleBoxes, kGooglePairs}},
+    {Role::YahooCn,        "/search?bwm=i&p=",           {Sent::Utf8, u"共 <strong>",   u"</strong>"},  Label::lyf_res,  Group::Backlinks},
+    {Role::Sogou,          "/web?query=domain%3A",       {Sent::Gbk,  u"resultbarnum:", u"-->个"},      Label::lsf_res,  Group::Backlinks,    {kNoBox, kSogouPairs}},
+    {Role::Soso,           "/q?w=link%3A",               {Sent::Gbk,  u"约",            u"项"},         Label::lsof_res, Group::Backlinks},
+    {Role::WebmasterTools, "/tools/pr.php?site=",        {Sent::Gbk,  u"站点的pr值是: <font color=red><stong>", u"</stong></font>"}, Label::lpr,     Group::Ranks, {}, kNoPageRankText},
+    {Role::WebmasterTools, "/tools/alexa.php?url=",      {Sent::Gbk,  u"<font color=red><strong>",             u"</strong></font>"}, Label::lbalexa, Group::Ranks},
 }};
 // clang-format on
 
-// clang-format off
-// Baidu's verification: a redirection to its wappass host, or the page titled "百度安全验证".
-// Nothing found: "抱歉没有找到与“…”相关的网页", "很抱歉，没有找到与“…”相关的网页".
-constexpr std::array<std::string_view, 1> kBaiduWallHosts{"wappass."};
-constexpr std::array<std::u16string_view, 1> kBaiduWallTexts{u"鐧惧害瀹夊叏楠岃瘉"};
-constexpr std::array<std::u16string_view, 2> kBaiduNothingFound{
-    u"鎶辨瓑娌℃湁鎵惧埌涓",          // 抱歉没有找到与
-    u"寰堟姳姝夛紝娌℃湁鎵惧埌涓",    // 很抱歉，没有找到与
+// A role's signs as written; today's engines send their walls and "nothing found" pages in
+// UTF-8.
+struct SignSource {
+    std::span<const std::string_view> wallHosts{};
+    std::span<const std::string_view> wallPaths{};
+    std::span<const std::u16string_view> wallTexts{};
+    std::span<const std::u16string_view> nothingFoundTexts{};
+    Sent sent = Sent::Utf8;
 };
+
+// clang-format off
+// Baidu's verification: a redirection to its wappass host, or the page whose title begins
+// "百度安全验证" (in its title: a result page may quote the words). Nothing found:
+// "抱歉没有找到与“…”相关的网页", "很抱歉，没有找到与“…”相关的网页".
+constexpr std::array<std::string_view, 1> kBaiduWallHosts{"wappass."};
+constexpr std::array<std::u16string_view, 1> kBaiduWallTexts{u"<title>百度安全验证"};
+constexpr std::array<std::u16string_view, 2> kBaiduNothingFound{u"抱歉没有找到与",
+                                                                u"很抱歉，没有找到与"};
 // Google's verification: a redirection to its /sorry/ page, that page's "Our systems have
-// detected unusual traffic from your computer network", and the page that asks for JavaScript
-// (its refresh to /httpservice/retry/enablejs). Nothing found: "did not match any documents",
+// detected unusual traffic from your computer network", and the page that asks for JavaScript:
+// its link for those who have trouble reaching the search, which asks for the search again with
+// "emsg=SG_REL" (in every language; its refresh to /httpservice/retry/enablejs is no sign, as
+// result pages carry it too). Nothing found: "did not match any documents",
 // "找不到和您查询的“…”相符的内容或信息", "找不到符合搜尋字詞「…」的文件".
 constexpr std::array<std::string_view, 1> kGoogleWallPaths{"/sorry/"};
 constexpr std::array<std::u16string_view, 2> kGoogleWallTexts{
-    u"Oursystemshavedetectedunusualtrafficfromyourcomputernetwork",
-    u"/httpservice/retry/enablejs",
+    u"Our systems have detected unusual traffic from your computer network",
+    u"emsg=SG_REL",
 };
 constexpr std::array<std::u16string_view, 3> kGoogleNothingFound{
-    u"didnotmatchanydocuments",
-    u"鎵句笉鍒板拰鎮ㄦ煡璇㈢殑",      // 找不到和您查询的
-    u"鎵句笉鍒扮\ue0c1鍚堟悳灏嬪瓧瑭",      // 找不到符合搜尋字詞
-};
-// Sogou's verification: a redirection to its /antispider/ page, whose text begins "用户您好，我们
-// 的系统检测到您网络中存在异常访问请求". Nothing found: "抱歉，没有找到与“…”相关的网页".
+    u"did not match any documents", u"找不到和您查询的", u"找不到符合搜尋字詞"};
+// Sogou's verification: a redirection to its /antispider/ page, whose text begins with the
+// sentence below. Nothing found: "抱歉，没有找到与“…”相关的网页".
 constexpr std::array<std::string_view, 1> kSogouWallPaths{"/antispider"};
 constexpr std::array<std::u16string_view, 1> kSogouWallTexts{
-    u"鐢ㄦ埛鎮ㄥソ锛屾垜浠\ue102殑绯荤粺妫€娴嬪埌鎮ㄧ綉缁滀腑瀛樺湪寮傚父璁块棶璇锋眰",
-};
-constexpr std::array<std::u16string_view, 1> kSogouNothingFound{u"鎶辨瓑锛屾病鏈夋壘鍒颁笌"};
+    u"用户您好，我们的系统检测到您网络中存在异常访问请求"};
+constexpr std::array<std::u16string_view, 1> kSogouNothingFound{u"抱歉，没有找到与"};
 
 // Indexed by Role.
-constexpr std::array<AnswerSigns, 7> kAnswerSigns{{
+constexpr std::array<SignSource, 7> kSignSources{{
     {kBaiduWallHosts, {},               kBaiduWallTexts,  kBaiduNothingFound},   // Baidu
     {{},              kGoogleWallPaths, kGoogleWallTexts, kGoogleNothingFound},  // GoogleHk
     {{},              kGoogleWallPaths, kGoogleWallTexts, kGoogleNothingFound},  // GoogleCn
@@ -137,8 +169,86 @@ constexpr std::array<AnswerSigns, 7> kAnswerSigns{{
     {},                                                                          // Soso
     {},                                                                          // WebmasterTools
 }};
-static_assert(kAnswerSigns.size() == kRoleHosts.size(), "signs for each role");
+static_assert(kSignSources.size() == kRoleHosts.size(), "signs for each role");
 // clang-format on
+
+// What follows a text on its page: the count (after a start marker), or anything.
+enum class Follows { Count, Anything };
+
+// The page text that `text` gives where it stands on a page sent as `sent` (see the top of this
+// file).
+std::u16string pageTextOf(Sent sent, std::u16string_view text, Follows follows) {
+    std::u16string read(text);
+    if (sent == Sent::Utf8) {
+        const std::string bytes = toUtf8(text);
+        read = decodeCp936(bytes);
+        // A last byte that a following byte would pair with: the reading grows by no character
+        // when one follows.
+        const bool lastByteLeftOver = decodeCp936(bytes + '@').size() == read.size();
+        if (lastByteLeftOver && follows == Follows::Anything) {
+            read.pop_back();
+        }
+    }
+    strStrip(read);
+    return read;
+}
+
+// The table as the run compares it, made once from the texts above.
+struct Readings {
+    std::deque<std::u16string> texts;  // every reading, at a place of its own for good
+    std::array<std::vector<MarkerPair>, kRowCount> forms;
+    std::array<QueryRow, kRowCount> rows{};
+    std::array<std::vector<std::u16string_view>, kSignSources.size()> wallTexts;
+    std::array<std::vector<std::u16string_view>, kSignSources.size()> nothingFoundTexts;
+    std::array<AnswerSigns, kSignSources.size()> signs{};
+
+    std::u16string_view keep(std::u16string text) { return texts.emplace_back(std::move(text)); }
+
+    MarkerPair pairOf(const PhrasePair& pair, std::u16string_view box = {}) {
+        return {keep(pageTextOf(pair.sent, std::u16string(box) + std::u16string(pair.start),
+                                Follows::Count)),
+                keep(pageTextOf(pair.sent, pair.end, Follows::Anything))};
+    }
+
+    std::vector<std::u16string_view> signsOf(const SignSource& source,
+                                             std::span<const std::u16string_view> written) {
+        std::vector<std::u16string_view> read;
+        for (const std::u16string_view text : written) {
+            read.push_back(keep(pageTextOf(source.sent, text, Follows::Anything)));
+        }
+        return read;
+    }
+
+    Readings() {
+        for (std::size_t at = 0; at < kRowCount; ++at) {
+            const RowSource& source = kRowSources[at];
+            for (const std::u16string_view box : source.further.boxes) {
+                for (const PhrasePair& pair : source.further.pairs) {
+                    forms[at].push_back(pairOf(pair, box));
+                }
+            }
+            const MarkerPair own = pairOf(source.markers);
+            const std::u16string_view noValue =
+                source.noValueText.empty()
+                    ? std::u16string_view{}
+                    : keep(pageTextOf(source.markers.sent, source.noValueText, Follows::Anything));
+            rows[at] = {source.role,  source.prefix, own.start,      own.end, source.label,
+                        source.group, forms[at],     Reading::Count, noValue};
+        }
+        for (std::size_t role = 0; role < kSignSources.size(); ++role) {
+            const SignSource& source = kSignSources[role];
+            wallTexts[role] = signsOf(source, source.wallTexts);
+            nothingFoundTexts[role] = signsOf(source, source.nothingFoundTexts);
+            signs[role] = {source.wallHosts, source.wallPaths, wallTexts[role],
+                           nothingFoundTexts[role]};
+        }
+    }
+};
+
+const Readings& readings() {
+    static const Readings made;
+    return made;
+}
 
 // rowsOf hands out a run of neighbouring rows: each group's rows stand together, the groups in
 // the order of kGroups, and none is empty.
@@ -146,14 +256,14 @@ constexpr bool groupsFollowKGroups() {
     std::size_t row = 0;
     for (const Group group : kGroups) {
         const std::size_t first = row;
-        while (row < kQueryTable.size() && kQueryTable[row].group == group) {
+        while (row < kRowSources.size() && kRowSources[row].group == group) {
             ++row;
         }
         if (row == first) {
             return false;
         }
     }
-    return row == kQueryTable.size();
+    return row == kRowSources.size();
 }
 static_assert(groupsFollowKGroups());
 
@@ -165,7 +275,7 @@ constexpr std::size_t handedOnAt(Group group) {
     }
     return at;
 }
-static_assert(handedOnAt(kQueryTable[kSnapshotCut.row - 1].group) <=
+static_assert(handedOnAt(kRowSources[kSnapshotCut.row - 1].group) <=
               handedOnAt(kSnapshotCut.group));
 
 // Indexed by Label: the names stand in the enum's order.
@@ -199,27 +309,28 @@ static_assert(rolesInEnumOrder());
 
 }  // namespace
 
-const std::u16string_view kNoPageRankMessage = u"该域名不存在,或者pr值为空";
+const std::u16string_view kNoPageRankMessage = kNoPageRankText;
 
 const AnswerSigns& answerSigns(Role role) {
-    return kAnswerSigns.at(static_cast<std::size_t>(role));
+    return readings().signs.at(static_cast<std::size_t>(role));
 }
 
 const std::array<QueryRow, kRowCount>& queryTable() {
-    return kQueryTable;
+    return readings().rows;
 }
 
 const QueryRow& queryRow(int row) {
     if (row < 1 || row > kRowCount) {
         throw std::out_of_range("query table row " + std::to_string(row));
     }
-    return kQueryTable[static_cast<std::size_t>(row - 1)];
+    return queryTable()[static_cast<std::size_t>(row - 1)];
 }
 
 std::span<const QueryRow> rowsOf(Group group) {
     const auto inGroup = [group](const QueryRow& row) { return row.group == group; };
-    const auto first = std::find_if(kQueryTable.begin(), kQueryTable.end(), inGroup);
-    const auto end = std::find_if_not(first, kQueryTable.end(), inGroup);
+    const auto& table = queryTable();
+    const auto first = std::find_if(table.begin(), table.end(), inGroup);
+    const auto end = std::find_if_not(first, table.end(), inGroup);
     return {first, end};
 }
 

@@ -69,6 +69,12 @@ struct MarkerPair {
     std::u16string_view end;
 };
 
+// How the piece between a cut's markers is read.
+enum class Reading {
+    Count,      // a count as a reader sees it (countIn); a piece that states none gives no value
+    PlainLine,  // a line of plain text (plainLine); no value when it is markup alone
+};
+
 struct QueryRow {
     Role role;
     std::string_view prefix;    // path and query prefix; the domain text follows it directly
@@ -80,10 +86,16 @@ struct QueryRow {
     // page without the start marker or without the end marker after it: the first pair whose
     // cut states a count gives it.
     std::span<const MarkerPair> furtherPairs{};
+    Reading reading = Reading::Count;
+    // The site's own words for "no value" (page text); a piece that reads as this line is shown
+    // as "0", with the reason NoPageRank. Empty: the row has no such words.
+    std::u16string_view noValueText{};
 };
 
 // The rows in fetch order: row N (1..12) is queryTable()[N - 1]. The rows of each group stand
-// together, and the groups in the order of kGroups.
+// together, and the groups in the order of kGroups. Their markers and forms are page text (code
+// page 936 decoding, blanks removed), made at the first call from the texts as a reader reads them
+// on the engine's page (engine/query/query_table.cpp); the table lasts as long as the program.
 inline constexpr int kRowCount = 12;
 const std::array<QueryRow, kRowCount>& queryTable();
 // Row N of the table, 1..12; std::out_of_range for any other number.
@@ -98,15 +110,17 @@ struct SnapshotCut {
     std::u16string_view end;
     Label label;
     Group group;
+    Reading reading;
 };
-inline constexpr SnapshotCut kSnapshotCut{1, u"</font>", Label::bl_kz, Group::Ranks};
+inline constexpr SnapshotCut kSnapshotCut{1, u"</font>", Label::bl_kz, Group::Ranks,
+                                          Reading::PlainLine};
 std::u16string snapshotStart(std::u16string_view domain);
 
 // What a role's answers look like when they are no result page: the signs of a verification or
 // JavaScript wall (a redirection to a host or a path of the engine's wall, or a text of the wall's
 // page), and the texts of the engine's "nothing found" page. Host and path signs are the
-// beginnings of a redirection target's lower-cased host or of its path; page texts are matched as
-// the markers are.
+// beginnings of a redirection target's lower-cased host or of its path; page texts are page text,
+// made as the markers are.
 struct AnswerSigns {
     std::span<const std::string_view> wallHosts;
     std::span<const std::string_view> wallPaths;
@@ -115,7 +129,8 @@ struct AnswerSigns {
 };
 const AnswerSigns& answerSigns(Role role);
 
-// The PageRank lookup's no-value message; a PageRank equal to it is shown as "0".
+// The PageRank lookup's no-value message, the noValueText of its row: a PageRank equal to it is
+// shown as "0".
 extern const std::u16string_view kNoPageRankMessage;
 
 // "http://" + the row's host + the row's prefix + the domain text as query data

@@ -1,7 +1,9 @@
 // The count lines the engines have printed over the years, on test pages shaped like theirs (the
 // count in its wrappers, with attributes, styles, references, blanks, line breaks and scripts
 // around it): each row shows the count as the page prints it, or stays empty with the reason for
-// it, and no other label changes. The pages are kept as data in tests/data/engine_pages/ and
+// it, and no other label changes. Beside them stand today's pages that hold a count together with
+// words or markup of a wall, and each engine's wall: a count read is shown, and only a page from
+// which none is read is named a wall. The pages are kept as data in tests/data/engine_pages/ and
 // answered by the stand-in engines over loopback HTTP.
 #include <gtest/gtest.h>
 
@@ -40,6 +42,8 @@ const CountLineCase kCases[] = {
     // Baidu. The site: tip with its bold, styled count, in a page saved on Windows (CR CR LF).
     {"baidu_site_tip", 1, "baidu_site_tip.html", "utf-8", u"2,848"},
     {"baidu_site_tip_of_results_count", 1, "baidu_site_tip_results_count.html", "utf-8", u"32"},
+    {"baidu_site_tip_of_an_exact_results_count", 1, "baidu_site_tip_results_count_exact.html",
+     "utf-8", u"3"},
     {"baidu_nums_text_on_a_site_page", 1, "baidu_nums_text.html", "utf-8", u"1,230,000"},
     {"baidu_nums_text_on_a_domain_page", 6, "baidu_nums_text.html", "utf-8", u"1,230,000"},
     {"baidu_results_about_in_gbk", 6, "baidu_results_about_gbk.html", "gbk", u"1,230,000"},
@@ -59,6 +63,32 @@ const CountLineCase kCases[] = {
     {"google_result_stats_about_simplified", 2, "google_result_stats_about_simplified.html",
      "utf-8", u"12,300"},
     {"google_today_english", 7, "google_about.html", "utf-8", u"7,107"},
+    // Google's result pages of 2025-2026 carry, in a <noscript>, the same refresh to enablejs
+    // that the page asking for JavaScript is made of: their count is read.
+    {"google_results_of_2025", 2, "google_results_2025.html", "utf-8", u"12,480,000,000"},
+    {"google_results_of_2025_simplified", 7, "google_results_2025_simplified.html", "utf-8",
+     u"3,270"},
+    {"google_nothing_found_of_2025", 2, "google_nothing_found_2025.html", "utf-8", u"",
+     PageFailure::NothingFound},
+    // The engines' "nothing found" in the words of each page that has held it.
+    {"baidu_very_sorry_nothing_found", 6, "baidu_nothing_found_very_sorry.html", "utf-8", u"",
+     PageFailure::NothingFound},
+    {"google_nothing_found_simplified", 2, "google_nothing_found_simplified.html", "utf-8", u"",
+     PageFailure::NothingFound},
+    {"google_nothing_found_traditional", 7, "google_nothing_found_traditional.html", "utf-8", u"",
+     PageFailure::NothingFound},
+    // A result page that quotes a wall's words is read as a result page.
+    {"baidu_results_about_its_wall", 6, "baidu_results_about_a_wall.html", "utf-8", u"4,310"},
+    // Each engine's wall, served at the row's own address.
+    {"google_asks_for_javascript", 7, "google_javascript_wall.html", "utf-8", u"",
+     PageFailure::VerificationAsked},
+    {"google_asks_for_javascript_in_chinese", 2, "google_javascript_wall_simplified.html", "utf-8",
+     u"", PageFailure::VerificationAsked},
+    {"google_unusual_traffic", 7, "google_unusual_traffic.html", "utf-8", u"",
+     PageFailure::VerificationAsked},
+    {"baidu_verification", 6, "baidu_verification.html", "utf-8", u"",
+     PageFailure::VerificationAsked},
+    {"sogou_antispider", 9, "sogou_antispider.html", "utf-8", u"", PageFailure::VerificationAsked},
     // Sogou.
     {"sogou_scd_num_in_todays_line", 4, "sogou_scd_num_in_line.html", "utf-8", u"12,300"},
     {"sogou_scd_num", 9, "sogou_scd_num.html", "utf-8", u"1,011"},

@@ -193,18 +193,16 @@ TEST(QueryRunFailures, EveryFetchFailingGivesThirteenEmptyValuesAndTheRunReturns
     EXPECT_EQ(record.groups, kGroups);
 }
 
-TEST(QueryRunFailures, AnyExceptionFromTheFetchEmptiesOnlyItsPage) {
+TEST(QueryRunFailures, AFetchErrorEmptiesOnlyItsPage) {
     FakeSearchEngines engines;
     engines.setTag("example.com", "7");
     const std::string row1 = engine::queryUrl(1, u"example.com", engines.settings());
     const std::string row12 = engine::queryUrl(12, u"example.com", engines.settings());
     const RunRecord record =
         runAndRecord(u"example.com", engines, [&](const std::string& url, std::stop_token) {
-            if (url == row1) {
-                throw 42;  // not even an exception class
-            }
-            if (url == row12) {
-                throw std::bad_alloc();
+            if (url == row1 || url == row12) {
+                throw engine::FetchError("connection refused",
+                                         engine::FetchFailure::ConnectionRefused);
             }
             return pageText(url, {});
         });
@@ -213,36 +211,78 @@ TEST(QueryRunFailures, AnyExceptionFromTheFetchEmptiesOnlyItsPage) {
     expected["bl_kz"] = u"";
     expected["lbalexa"] = u"";
     EXPECT_EQ(record.values, expected);
+    EXPECT_EQ(record.reasons.at("lb_res"), engine::FailureKind(engine::FetchFailure::ConnectionRefused));
+    EXPECT_EQ(record.reasons.at("bl_kz"), engine::FailureKind(engine::FetchFailure::ConnectionRefused));
+    EXPECT_EQ(record.reasons.at("lbalexa"), engine::FailureKind(engine::FetchFailure::ConnectionRefused));
 }
 
-TEST(QueryRunFailures, AFailingSinkLosesOnlyItsGroup) {
+// Anything else a fetch throws is no failure of the page but a fault of the fetch's own: the run
+// ends at once and the exception leaves runQuery as it was thrown, never an empty label.
+TEST(QueryRunFailures, AnyOtherExceptionFromTheFetchEndsTheRunAndLeavesRunQuery) {
     FakeSearchEngines engines;
     engines.setTag("example.com", "7");
+    const std::string row3 = engine::queryUrl(3, u"example.com", engines.settings());
+    const std::string row7 = engine::queryUrl(7, u"example.com", engines.settings());
+    std::vector<std::string> fetched;
     std::vector<std::size_t> groupSizes;
+    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+        groupSizes.push_back(group.size());
+    };
+    const auto throwingAt = [&](const std::string& thrower, bool bare) {
+        return engine::FetchFunction([&, thrower, bare](const std::string& url, std::stop_token) {
+            fetched.push_back(url);
+            if (url == thrower && bare) {
+                throw 42;  // not even an exception class
+            }
+            if (url == thrower) {
+                throw std::bad_alloc();
+            }
+            return pageText(url, {});
+        });
+    };
+    EXPECT_THROW(engine::runQuery(u"example.com", engines.settings(), sink, throwingAt(row3, true)),
+                 int);
+    EXPECT_EQ(fetched.size(), 3u);
+    EXPECT_TRUE(groupSizes.empty());
+
+    fetched.clear();
+    EXPECT_THROW(
+        engine::runQuery(u"example.com", engines.settings(), sink, throwingAt(row7, false)),
+        std::bad_alloc);
+    EXPECT_EQ(fetched.size(), 7u);
+    EXPECT_EQ(groupSizes, (std::vector<std::size_t>{5}));
+}
+
+// The sink is the caller's: what it throws ends the run, no further page is fetched, and the
+// exception leaves runQuery as it was thrown.
+TEST(QueryRunFailures, AThrowingSinkEndsTheRunAndItsExceptionLeavesRunQuery) {
+    FakeSearchEngines engines;
+    engines.setTag("example.com", "7");
     int calls = 0;
     engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
         ++calls;
-        if (calls == 1) {
-            throw std::runtime_error("the window could not take the group");
-        }
-        groupSizes.push_back(group.size());
+        EXPECT_EQ(group.size(), 5u);
+        throw std::runtime_error("the window could not take the group");
     };
-    engine::runQuery(u"example.com", engines.settings(), sink);
-    EXPECT_EQ(calls, 3);
-    EXPECT_EQ(groupSizes, (std::vector<std::size_t>{5, 3}));
-    EXPECT_EQ(engines.log().size(), 12u);
+    EXPECT_THROW(engine::runQuery(u"example.com", engines.settings(), sink, pageText),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(engines.log().size(), 5u);
 }
 
-TEST(QueryRunFailures, AnEmptyFetchFunctionOrSinkDoesNotStopTheRun) {
+TEST(QueryRunFailures, AnEmptyFetchFunctionIsRefusedBeforeAnyFetchAndAnEmptySinkEndsTheRun) {
     FakeSearchEngines engines;
-    std::vector<std::size_t> groupSizes;
-    engine::ResultSink sizes(
-        [&](std::span<const engine::LabelValue> group) { groupSizes.push_back(group.size()); });
-    engine::runQuery(u"example.com", engines.settings(), sizes, engine::FetchFunction{});
-    EXPECT_EQ(groupSizes, (std::vector<std::size_t>{5, 5, 3}));
+    int calls = 0;
+    engine::ResultSink sink = [&](std::span<const engine::LabelValue>) { ++calls; };
+    EXPECT_THROW(
+        engine::runQuery(u"example.com", engines.settings(), sink, engine::FetchFunction{}),
+        std::invalid_argument);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(engines.log().size(), 0u);
     engine::ResultSink withoutFunction;
-    EXPECT_NO_THROW(engine::runQuery(u"example.com", engines.settings(), withoutFunction));
-    EXPECT_EQ(engines.log().size(), 12u);
+    EXPECT_THROW(engine::runQuery(u"example.com", engines.settings(), withoutFunction),
+                 std::bad_function_call);
+    EXPECT_EQ(engines.log().size(), 5u);
 }
 
 struct PageRankCase {
@@ -374,22 +414,24 @@ TEST(QueryRunObserver, IsToldEachRowBeforeItsFetchAndEachGroupAfterItsRows) {
     EXPECT_EQ(observer.told, expected);
 }
 
-// An observer that fails to take a row loses nothing of the run.
-TEST(QueryRunObserver, AFailingObserverLosesNoRow) {
+// What an observer throws is no failure of a page: the run ends at once, before the row's fetch,
+// and the exception leaves runQuery as it was thrown.
+TEST(QueryRunObserver, AThrowingObserverEndsTheRunBeforeTheRowsFetch) {
     FakeSearchEngines engines;
     engines.setTag("example.com", "7");
-    struct FailingOnRows final : engine::RunObserver {
-        void rowFetching(int) override { throw std::runtime_error("the window is gone"); }
-        void groupDone(std::span<const engine::LabelValue> group) override {
-            for (const engine::LabelValue& value : group) {
-                values[std::string(engine::labelName(value.label))] = value.text;
+    struct FailingOnRowSix final : engine::RunObserver {
+        void rowFetching(int row) override {
+            if (row == 6) {
+                throw std::runtime_error("the window is gone");
             }
         }
-        Values values;
+        void groupDone(std::span<const engine::LabelValue>) override { ++groups; }
+        int groups = 0;
     } observer;
-    engine::runQuery(u"example.com", engines.settings(), observer, pageText);
-    EXPECT_EQ(observer.values, taggedValues(u"7"));
-    EXPECT_EQ(engines.log().size(), 12u);
+    EXPECT_THROW(engine::runQuery(u"example.com", engines.settings(), observer, pageText),
+                 std::runtime_error);
+    EXPECT_EQ(observer.groups, 1);
+    EXPECT_EQ(engines.log().size(), 5u);
 }
 
 // ---- an abandoned run ---------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// The query table's data, character by character, and the query URL of each row.
+// The query table's rows and signs, and the query URL of each row.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -17,48 +17,34 @@ std::u16string cp(std::initializer_list<char16_t> codes) {
     return std::u16string(codes);
 }
 
-// The one copy of the table in the tests, written out again character by character, the markers
-// as code points. The fakes and the other tests take their prefixes and markers from the engine's
-// table, so they follow a changed character; only this copy catches a prefix that an engine would
-// not understand or a marker that no longer matches the page text that engine's pages give.
+// The rows' roles, prefixes and labels written out again: the fakes and the other tests take
+// their prefixes from the engine's table, so only this copy catches a prefix that an engine would
+// not understand or a row answered by another engine. The markers are not written again: the
+// pages kept for each row (tests/data/engine_pages) are what they must match.
 struct ExpectedRow {
     int number;
     Role role;
     std::string prefix;
-    std::u16string start;
-    std::u16string end;
     Label label;
     std::string labelName;
 };
 
 const ExpectedRow kExpectedRows[] = {
-    {1, Role::Baidu, "/s?wd=site%3A", cp({0x76F8, 0x5173, 0x7F51, 0x9875}), cp({0x7BC7}),
-     Label::lb_res, "lb_res"},
-    {2, Role::GoogleHk, "/search?hl=zh-CN&q=site%3A", cp({0x7EFE, 0x003F}) + u"<b>",
-     u"</b>" + cp({0x93C9}), Label::lg_res, "lg_res"},
-    {3, Role::YahooCn, "/search?bwm=p&p=", cp({0x934F, 0x003F}) + u"<strong>", u"</strong>",
-     Label::ly_res, "ly_res"},
-    {4, Role::Sogou, "/web?query=", u"resultbarnum:", u"-->" + cp({0x4E2A}), Label::ls_res,
-     "ls_res"},
-    {5, Role::Soso, "/q?w=site%3A", cp({0x7EA6}), cp({0x9879}), Label::lso_res, "lso_res"},
-    {6, Role::Baidu, "/s?wd=domain%3A", cp({0x76F8, 0x5173, 0x7F51, 0x9875}), cp({0x7BC7}),
-     Label::lbf_res, "lbf_res"},
-    {7, Role::GoogleCn, "/search?hl=zh-CN&q=link%3A", cp({0x7EFE, 0x003F}) + u"<b>",
-     u"</b>" + cp({0x93C9}), Label::lgf_res, "lgf_res"},
-    {8, Role::YahooCn, "/search?bwm=i&p=", cp({0x934F, 0x003F}) + u"<strong>", u"</strong>",
-     Label::lyf_res, "lyf_res"},
-    {9, Role::Sogou, "/web?query=domain%3A", u"resultbarnum:", u"-->" + cp({0x4E2A}),
-     Label::lsf_res, "lsf_res"},
-    {10, Role::Soso, "/q?w=link%3A", cp({0x7EA6}), cp({0x9879}), Label::lsof_res, "lsof_res"},
-    {11, Role::WebmasterTools, "/tools/pr.php?site=",
-     cp({0x7AD9, 0x70B9, 0x7684}) + u"pr" + cp({0x503C, 0x662F, 0x003A}) +
-         u"<fontcolor=red><stong>",
-     u"</stong></font>", Label::lpr, "lpr"},
-    {12, Role::WebmasterTools, "/tools/alexa.php?url=", u"<fontcolor=red><strong>",
-     u"</strong></font>", Label::lbalexa, "lbalexa"},
+    {1, Role::Baidu, "/s?wd=site%3A", Label::lb_res, "lb_res"},
+    {2, Role::GoogleHk, "/search?hl=zh-CN&q=site%3A", Label::lg_res, "lg_res"},
+    {3, Role::YahooCn, "/search?bwm=p&p=", Label::ly_res, "ly_res"},
+    {4, Role::Sogou, "/web?query=", Label::ls_res, "ls_res"},
+    {5, Role::Soso, "/q?w=site%3A", Label::lso_res, "lso_res"},
+    {6, Role::Baidu, "/s?wd=domain%3A", Label::lbf_res, "lbf_res"},
+    {7, Role::GoogleCn, "/search?hl=zh-CN&q=link%3A", Label::lgf_res, "lgf_res"},
+    {8, Role::YahooCn, "/search?bwm=i&p=", Label::lyf_res, "lyf_res"},
+    {9, Role::Sogou, "/web?query=domain%3A", Label::lsf_res, "lsf_res"},
+    {10, Role::Soso, "/q?w=link%3A", Label::lsof_res, "lsof_res"},
+    {11, Role::WebmasterTools, "/tools/pr.php?site=", Label::lpr, "lpr"},
+    {12, Role::WebmasterTools, "/tools/alexa.php?url=", Label::lbalexa, "lbalexa"},
 };
 
-TEST(QueryTable, HoldsTheTwelveRowsCharacterByCharacter) {
+TEST(QueryTable, HoldsTheTwelveRowsInFetchOrder) {
     const auto& table = engine::queryTable();
     ASSERT_EQ(table.size(), std::size(kExpectedRows));
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -67,15 +53,12 @@ TEST(QueryTable, HoldsTheTwelveRowsCharacterByCharacter) {
         EXPECT_EQ(&engine::queryRow(expected.number), &table[i]);
         EXPECT_EQ(table[i].role, expected.role);
         EXPECT_EQ(table[i].prefix, expected.prefix);
-        EXPECT_EQ(table[i].start, expected.start);
-        EXPECT_EQ(table[i].end, expected.end);
+        EXPECT_FALSE(table[i].start.empty() || table[i].end.empty());
         EXPECT_EQ(table[i].label, expected.label);
         EXPECT_EQ(engine::labelName(table[i].label), expected.labelName);
     }
 }
 
-// Written out again for the same reason as the rows: a changed character would leave bl_kz uncut
-// on Baidu's page or lpr never "0", unseen by the tests that take these constants from the engine.
 // An empty marker or sign would stand in every page: a further pair would then cut from the
 // page's first character, and every page would count as a wall or as "nothing found".
 TEST(QueryTable, TodaysFormsAndSignsAreNeverEmpty) {
@@ -97,15 +80,6 @@ TEST(QueryTable, TodaysFormsAndSignsAreNeverEmpty) {
             }
         }
     }
-}
-
-TEST(QueryTable, HoldsTheSnapshotEndAndTheNoValueMessage) {
-    EXPECT_EQ(engine::kSnapshotCut.end, u"</font>");
-    EXPECT_EQ(engine::labelName(Label::bl_kz), "bl_kz");
-    EXPECT_EQ(engine::kNoPageRankMessage,
-              cp({0x8BE5, 0x57DF, 0x540D, 0x4E0D, 0x5B58, 0x5728, 0x002C, 0x6216, 0x8005}) + u"pr" +
-                  cp({0x503C, 0x4E3A, 0x7A7A}));
-    EXPECT_EQ(engine::kNoPageRankMessage.size(), 14u);
 }
 
 // A host of its own for each role, set field by field: a role that reads another role's field,

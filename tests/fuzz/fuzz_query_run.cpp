@@ -1,20 +1,23 @@
 // The whole query run with fetch results made of fuzzer bytes: every run must come to its end,
-// ask for the twelve query URLs in table order, and hand the sink the three groups with the
-// right labels, at the right moments, holding the cuts of the pages it was given: the row's own
-// markers on a page that holds its start marker with the end marker after it, else the first of
-// its further pairs that finds its start marker and cuts a count, else nothing on an engine's
-// "nothing found" page, else the row's own markers again; nothing at all on a page of the engine's
-// wall. A count is shown as a reader sees it (countIn) and the snapshot line as plain text
-// (plainLine): no value ever holds a
-// "<" or ">", and a count always holds a digit. Each empty one carries a reason of the kind that
+// ask for the query URLs in table order, and hand the sink the groups with the right labels, at
+// the right moments (all twelve fetches and three groups, unless a fetch throws what is no
+// FetchError or the sink throws: the run ends there with that exception), holding the cuts of the
+// pages it was given: the row's own markers on a page that holds its start marker with the end
+// marker after it, else the first of its further pairs that finds its start marker and cuts a
+// count, else nothing on an engine's "nothing found" page, else the row's own markers again; and
+// on a page of the engine's wall from which no count is read, nothing at all. A count is shown as
+// a reader sees it (countIn) and the snapshot line as plain text (plainLine): no value ever holds
+// a "<" or ">", and a count always holds a digit. Each empty one carries a reason of the kind that
 // plain searches of its page give.
 //
 // Input layout:
 //   byte 0   bit 0: the domain is UTF-16LE (lone surrogates and all); otherwise its bytes are
-//            read as code page 936. Bits 1-3: the sink throws after taking group 1 / 2 / 3.
+//            read as code page 936. Bits 1-3: the sink throws after taking group 1 / 2 / 3,
+//            which ends the run with that exception.
 //   byte 1   length of the domain in bytes, then the domain's bytes
 //   then one record per row while input lasts: a control byte (2: the fetch throws FetchError,
-//   3: it throws something that is no std::exception, anything else: it returns a body), a
+//   3: it throws something that is no std::exception, which ends the run with that exception,
+//   anything else: it returns a body), a
 //   little-endian 16-bit body length and the body. A row past the end of the input gets an
 //   empty body.
 #include <array>
@@ -167,13 +170,11 @@ struct Expected {
 
 // What one cut of a row's page must give, and why when it gives nothing. A count is the piece
 // as countIn reads it, the snapshot line the piece as plainLine reads it.
-Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Role role,
-                     std::u16string_view start, std::u16string_view end,
-                     std::span<const engine::MarkerPair> further, Label label) {
+Expected expectedCutAlone(const RowInput& fetch, std::u16string_view page, engine::Role role,
+                          std::u16string_view start, std::u16string_view end,
+                          std::span<const engine::MarkerPair> further, engine::Reading reading,
+                          std::u16string_view noValueText) {
     const engine::AnswerSigns& signs = engine::answerSigns(role);
-    if (holdsOneOf(page, signs.wallTexts)) {
-        return {{}, PageFailure::VerificationAsked};
-    }
     const std::optional<FailureKind> whyEmpty = plainWhyEmpty(fetch, page, start, end);
     if (whyEmpty == PageFailure::NoStartMarker || whyEmpty == PageFailure::NoEndMarker) {
         bool noCount = false;
@@ -197,19 +198,31 @@ Expected expectedCut(const RowInput& fetch, std::u16string_view page, engine::Ro
         return {{}, whyEmpty};
     }
     const std::u16string piece = engine::strCut(page, start, end);
-    if (label == Label::bl_kz) {
+    if (reading == engine::Reading::PlainLine) {
         std::u16string line = engine::plainLine(piece);
         const bool empty = line.empty();
         return {std::move(line),
                 empty ? std::optional(PageFailure::NothingBetweenMarkers) : std::nullopt};
     }
-    if (label == Label::lpr && engine::plainLine(piece) == engine::kNoPageRankMessage) {
+    if (!noValueText.empty() && engine::plainLine(piece) == noValueText) {
         return {u"0", PageFailure::NoPageRank};
     }
     if (std::optional<std::u16string> count = engine::countIn(piece)) {
         return {std::move(*count), std::nullopt};
     }
     return {{}, PageFailure::CountUnreadable};
+}
+
+// A count that is read is shown whatever else its page holds; a page of the engine's wall from
+// which none is read is the wall.
+Expected expectedCount(const RowInput& fetch, std::u16string_view page,
+                       const engine::QueryRow& row) {
+    Expected cut = expectedCutAlone(fetch, page, row.role, row.start, row.end, row.furtherPairs,
+                                    row.reading, row.noValueText);
+    if (cut.text.empty() && holdsOneOf(page, engine::answerSigns(row.role).wallTexts)) {
+        return {{}, PageFailure::VerificationAsked};
+    }
+    return cut;
 }
 
 // What every label must show after the run, and why, from the pages that the fetches gave.
@@ -219,13 +232,16 @@ std::array<Expected, engine::kLabelCount> expectedValues(
     for (int number = 1; number <= engine::kRowCount; ++number) {
         const engine::QueryRow& row = engine::queryRow(number);
         const auto at = static_cast<std::size_t>(number - 1);
-        values[static_cast<std::size_t>(row.label)] = expectedCut(
-            input.rows[at], pages[at], row.role, row.start, row.end, row.furtherPairs, row.label);
+        values[static_cast<std::size_t>(row.label)] = expectedCount(input.rows[at], pages[at], row);
     }
     const engine::QueryRow& snapshotRow = engine::queryRow(engine::kSnapshotCut.row);
+    // The snapshot line of a wall's page is the wall too; else it is cut whatever the page holds.
     values[static_cast<std::size_t>(Label::bl_kz)] =
-        expectedCut(input.rows[0], pages[0], snapshotRow.role, u">" + input.domain + u"/",
-                    engine::kSnapshotCut.end, {}, Label::bl_kz);
+        values[static_cast<std::size_t>(snapshotRow.label)].why == PageFailure::VerificationAsked
+            ? Expected{{}, PageFailure::VerificationAsked}
+            : expectedCutAlone(input.rows[0], pages[0], snapshotRow.role,
+                               u">" + input.domain + u"/", engine::kSnapshotCut.end, {},
+                               engine::kSnapshotCut.reading, {});
     return values;
 }
 
@@ -290,6 +306,40 @@ void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetche
     }
 }
 
+// What the sink throws: the window gone.
+struct SinkGone {};
+
+enum class Thrown { Nothing, ByFetch, BySink };
+
+// Where a run ends: after all twelve fetches and three groups, or where a fetch throws what is
+// no FetchError (its row's fetch made, no group of it handed on), or where the sink throws
+// (that group handed on), whichever comes first.
+struct RunEnd {
+    Thrown thrown = Thrown::Nothing;
+    std::size_t fetches = engine::kRowCount;
+    std::size_t groups = 3;
+};
+
+RunEnd runEnd(const RunInput& input) {
+    std::size_t foreignRow = engine::kRowCount;  // the first fetch that throws 936
+    for (std::size_t row = 0; row < input.rows.size(); ++row) {
+        if (input.rows[row].control == 3) {
+            foreignRow = row;
+            break;
+        }
+    }
+    for (std::size_t group = 0; group < 3; ++group) {
+        if (foreignRow < static_cast<std::size_t>(kFetchesBeforeGroup[group])) {
+            return {Thrown::ByFetch, foreignRow + 1, group};
+        }
+        if (input.sinkThrows[group]) {
+            return {Thrown::BySink, static_cast<std::size_t>(kFetchesBeforeGroup[group]),
+                    group + 1};
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -319,32 +369,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
         groups.push_back({static_cast<int>(urls.size()), {group.begin(), group.end()}});
         if (groups.size() <= 3 && input.sinkThrows[groups.size() - 1]) {
-            throw std::runtime_error("the window is gone");
+            throw SinkGone{};
         }
     };
 
+    Thrown thrown = Thrown::Nothing;
     try {
         engine::runQuery(input.domain, settings, sink, fetch);
+    } catch (int value) {
+        if (value != 936) {
+            fuzz::fail("runQuery let out another int than the fetch threw");
+        }
+        thrown = Thrown::ByFetch;
+    } catch (const SinkGone&) {
+        thrown = Thrown::BySink;
     } catch (...) {
-        fuzz::fail("runQuery let an exception out");
+        fuzz::fail("runQuery let out an exception that neither the fetch nor the sink threw");
     }
 
-    if (urls.size() != engine::kRowCount) {
-        fuzz::fail("a run did not make twelve fetches");
+    const RunEnd end = runEnd(input);
+    if (thrown != end.thrown) {
+        fuzz::fail("the run did not end with what its fetch or its sink threw, when it threw");
     }
-    for (int row = 1; row <= engine::kRowCount; ++row) {
-        if (urls[static_cast<std::size_t>(row - 1)] !=
-            engine::queryUrl(row, input.domain, settings)) {
+    if (urls.size() != end.fetches) {
+        fuzz::fail("a run made another number of fetches than it had come to when it ended");
+    }
+    for (std::size_t at = 0; at < urls.size(); ++at) {
+        if (urls[at] != engine::queryUrl(static_cast<int>(at) + 1, input.domain, settings)) {
             fuzz::printUnits("domain", std::u16string_view(input.domain));
             fuzz::fail("a fetch asked for another URL than its row's query URL");
         }
     }
-    if (groups.size() != 3) {
-        fuzz::fail("the sink did not see exactly three groups");
+    if (groups.size() != end.groups) {
+        fuzz::fail("the sink did not see the groups done before the run ended");
     }
     const auto expected = expectedValues(input, pages);
-    checkGroup(groups[0], kCountGroups[0], kFetchesBeforeGroup[0], expected);
-    checkGroup(groups[1], kCountGroups[1], kFetchesBeforeGroup[1], expected);
-    checkGroup(groups[2], kLastGroup, kFetchesBeforeGroup[2], expected);
+    const std::array<std::span<const Label>, 3> groupLabels{kCountGroups[0], kCountGroups[1],
+                                                            kLastGroup};
+    for (std::size_t at = 0; at < groups.size(); ++at) {
+        checkGroup(groups[at], groupLabels[at], kFetchesBeforeGroup[at], expected);
+    }
     return 0;
 }
