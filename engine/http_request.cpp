@@ -74,18 +74,9 @@ std::chrono::milliseconds leftUntil(std::chrono::steady_clock::time_point deadli
                                                                  std::chrono::steady_clock::now());
 }
 
-// The scheme, host and port a URL names: a redirection to another one asks for its route anew.
-std::string serverOf(const std::string& url) {
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos) {
-        return url;
-    }
-    return url.substr(0, url.find_first_of("/?#", scheme + 3));
-}
-
-// One easy handle driven through the multi handle of its route (run_connections.h), so that its
-// waits for the network can be woken from another thread. The multi handle runs one transfer at a
-// time and keeps the connection when the transfer is done.
+// One easy handle driven through the multi handle of its server on its route (run_connections.h),
+// so that its waits for the network can be woken from another thread. The multi handle runs one
+// transfer at a time and keeps the connection when the transfer is done.
 class StoppableTransfer {
   public:
     StoppableTransfer(CURL* easy, CURLM* multi) : easy_(easy), multi_(multi) {
@@ -197,10 +188,11 @@ void HttpRequest::send(std::stop_token stop) {
     // One limit for the whole exchange, redirections and proxy look-ups included.
     const auto deadline = std::chrono::steady_clock::now() + limits_.totalTimeout;
     std::string url = url_;
-    std::string routedServer;
+    Server routedServer;
     std::vector<ProxyRoute> routes;
     for (int redirects = 0;; ++redirects) {
-        if (const std::string server = serverOf(url); routes.empty() || server != routedServer) {
+        const Server server = serverOf(url);
+        if (routes.empty() || server != routedServer) {
             // A look-up waits no longer than the connection it is for, nor past the exchange.
             const std::chrono::milliseconds left = leftUntil(deadline);
             if (left.count() <= 0) {
@@ -214,7 +206,7 @@ void HttpRequest::send(std::stop_token stop) {
             routedServer = server;
         }
         setOption(handle_.get(), CURLOPT_URL, url.c_str());
-        exchange(routes, stop, deadline);
+        exchange(routes, server, stop, deadline);
         if (!redirecting()) {
             return;
         }
@@ -240,7 +232,8 @@ std::string HttpRequest::timeOutDetail(bool connecting) const {
            std::to_string(limits_.totalTimeout.count()) + " ms";
 }
 
-void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::stop_token& stop,
+void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const Server& server,
+                           const std::stop_token& stop,
                            std::chrono::steady_clock::time_point deadline) {
     for (std::size_t tried = 0; tried < routes.size(); ++tried) {
         const ProxyRoute& route = routes[tried];
@@ -262,10 +255,12 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         headerBytes_ = 0;
         inHead_ = headersTooLarge_ = false;
         errorText_[0] = '\0';
-        // The route's kept connections: one to the URL's server serves this attempt if it stands.
-        const RouteConnections kept = connections_->routes().forRoute(route);
-        setOption(handle_.get(), CURLOPT_SHARE, kept.sessions);
-        const CURLcode result = StoppableTransfer(handle_.get(), kept.multi).run(stop);
+        // The connections kept to the URL's server on this route: one serves this attempt if it
+        // stands and has nothing waiting to be read.
+        ServerConnections& kept = connections_->routes().forServer(route, server);
+        const CURLcode result =
+            StoppableTransfer(handle_.get(), kept.prepare(handle_.get())).run(stop);
+        kept.transferred(handle_.get());
         const std::string via = route.shown.empty() ? "" : "proxy " + route.shown + ": ";
         if (result == CURLE_OK) {
             long status = 0;
@@ -307,18 +302,17 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
             rethrowAs(bodyFailure_, "response body could not be held: ", FailureKind::PageTooLarge);
         }
         if (headerFailure_) {
-            rethrowAs(headerFailure_, "response headers could not be taken: ",
-                      FailureKind::FetchFailed);
+            rethrowAs(headerFailure_,
+                      "response headers could not be taken: ", FailureKind::FetchFailed);
         }
         if (signInGivenUp_) {
             throw FetchError(via + "the proxy refused the user's own sign-in",
                              FailureKind::ProxySignInFailed, redirects_);
         }
         const FailureKind kind = kindOf(result, route);
-        const bool unreached = kind == FailureKind::ProxyUnreachable ||
-                               kind == FailureKind::HostNotFound ||
-                               kind == FailureKind::ConnectionRefused ||
-                               kind == FailureKind::ConnectTimeout;
+        const bool unreached =
+            kind == FailureKind::ProxyUnreachable || kind == FailureKind::HostNotFound ||
+            kind == FailureKind::ConnectionRefused || kind == FailureKind::ConnectTimeout;
         if (unreached && tried + 1 < routes.size()) {
             continue;  // the next way out
         }

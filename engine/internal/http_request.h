@@ -14,6 +14,7 @@
 
 #include "engine/fetch.h"
 #include "engine/internal/proxy_route.h"
+#include "engine/internal/run_connections.h"
 #include "engine/proxy.h"
 
 namespace engine {
@@ -72,8 +73,8 @@ class HttpRequest {
                                    void* self) noexcept;
     static std::size_t receiveHeader(char* data, std::size_t size, std::size_t count,
                                      void* self) noexcept;
-    static int countRequestSent(void* self, char* remoteAddress, char* localAddress,
-                                int remotePort, int localPort) noexcept;
+    static int countRequestSent(void* self, char* remoteAddress, char* localAddress, int remotePort,
+                                int localPort) noexcept;
     // Each takes a header line without its line end, whose bytes receiveHeader has counted.
     // The response arriving: its status, its Location, and the size of its headers; false once
     // they are past their bound.
@@ -86,9 +87,10 @@ class HttpRequest {
     bool redirecting() const {
         return arrivingStatus_ >= 300 && arrivingStatus_ <= 399 && location_.has_value();
     }
-    // One hop: the exchange with the URL set, on the first of `routes` that can be reached.
-    void exchange(const std::vector<ProxyRoute>& routes, const std::stop_token& stop,
-                  std::chrono::steady_clock::time_point deadline);
+    // One hop: the exchange with the URL set, to `server` on the first of `routes` that can be
+    // reached.
+    void exchange(const std::vector<ProxyRoute>& routes, const Server& server,
+                  const std::stop_token& stop, std::chrono::steady_clock::time_point deadline);
     void takeRoute(const ProxyRoute& route);
     // The kind of failure that libcurl's `result` of the exchange on `route` stands for.
     FailureKind kindOf(int result, const ProxyRoute& route) const;

@@ -54,11 +54,13 @@ class LocalHttpServer {
 };
 
 // A bare TCP server on 127.0.0.1 at a free port. Each accepted connection is handed to `serve`
-// on the server's thread, one after another, and closed when `serve` returns.
+// and closed when `serve` returns: on the server's thread, one after another, or each on a thread
+// of its own, side by side, as a proxy serves its clients' connections.
 class RawSocketServer {
   public:
     using Serve = std::function<void(int socket)>;
-    explicit RawSocketServer(Serve serve);
+    enum class Connections { OneAfterAnother, SideBySide };
+    explicit RawSocketServer(Serve serve, Connections connections = Connections::OneAfterAnother);
     ~RawSocketServer();
     RawSocketServer(const RawSocketServer&) = delete;
     RawSocketServer& operator=(const RawSocketServer&) = delete;
@@ -72,13 +74,16 @@ class RawSocketServer {
 
   private:
     void acceptLoop();
+    void serveAndClose(int connection);
 
     Serve serve_;
+    Connections serving_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
     std::atomic<int> closed_{0};
+    std::vector<std::thread> sideBySide_;  // the accepting thread's alone
     std::thread thread_;
 };
 
