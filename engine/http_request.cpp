@@ -15,6 +15,7 @@
 
 #include "engine/fetch.h"
 #include "engine/internal/libcurl.h"
+#include "engine/internal/password_mask.h"
 #include "engine/internal/redirect_target.h"
 #include "engine/internal/run_connections.h"
 #include "engine/internal/tls_trust.h"
@@ -325,7 +326,7 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const Server& 
         } else if (kind == FailureKind::HeadersTooLarge) {
             detail = "a response header line longer than libcurl takes";
         }
-        throw FetchError(withoutPassword(via + detail, route), kind, redirects_);
+        throw FetchError(withoutPassword(via + detail, route.password), kind, redirects_);
     }
 }
 

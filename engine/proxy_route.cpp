@@ -95,22 +95,6 @@ bool isHost(const std::string& host) {
     });
 }
 
-// `text` as a URL's user information holds it: every byte but the unreserved ones encoded.
-std::string percentEncoded(std::string_view text, const char* hexDigits) {
-    std::string encoded;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) != 0 || std::string_view("-._~").find(c) != std::string_view::npos) {
-            encoded += c;
-            continue;
-        }
-        encoded += '%';
-        encoded += hexDigits[byte >> 4];
-        encoded += hexDigits[byte & 0x0F];
-    }
-    return encoded;
-}
-
 std::string hostForUrl(const std::string& host) {
     return host.find(':') != std::string::npos && host.front() != '[' ? "[" + host + "]" : host;
 }
@@ -199,20 +183,6 @@ std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& loo
         throw FetchError("the proxy look-up named no usable proxy", FailureKind::ProxyLookupFailed);
     }
     return routes;
-}
-
-std::string withoutPassword(std::string text, const ProxyRoute& route) {
-    if (route.password.empty()) {
-        return text;
-    }
-    for (const std::string& form :
-         {route.password, percentEncoded(route.password, "0123456789ABCDEF"),
-          percentEncoded(route.password, "0123456789abcdef")}) {
-        for (std::size_t at = text.find(form); at != std::string::npos; at = text.find(form, at)) {
-            text.replace(at, form.size(), "***");
-        }
-    }
-    return text;
 }
 
 }  // namespace engine

@@ -37,9 +37,6 @@ struct ProxyRoute {
 std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& lookup,
                                   std::chrono::milliseconds limit, const std::stop_token& stop);
 
-// `text` with every form of the route's password (as it is, or percent-encoded) masked.
-std::string withoutPassword(std::string text, const ProxyRoute& route);
-
 // The message of a fetch that its stop ended.
 extern const char* const kStoppedMessage;
 
