@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -42,15 +43,20 @@ std::string upperCase(std::string_view text) {
     return upper;
 }
 
-// A variable's value when it is set and not empty, read in lower case first, then in upper case.
-const char* variable(const std::string& lowerName) {
+// A variable that is set and not empty, read in lower case first, then in upper case: its name as
+// it is set, and its value.
+struct Variable {
+    std::string name;
+    std::string value;
+};
+std::optional<Variable> variable(const std::string& lowerName) {
     for (const std::string& name : {lowerName, upperCase(lowerName)}) {
         const char* value = std::getenv(name.c_str());
         if (value != nullptr && *value != '\0') {
-            return value;
+            return Variable{name, value};
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 bool isProxyScheme(const std::string& scheme) {
@@ -70,13 +76,27 @@ ProxyRoute variableRoute(const std::string& name, const std::string& value) {
     const CURLUcode result = url.set(address, CURLU_NON_SUPPORT_SCHEME);
     const std::string scheme = lowerCase(url.get(CURLUPART_SCHEME));
     const std::string host = url.get(CURLUPART_HOST);
-    if (result != CURLUE_OK || !isProxyScheme(scheme) || host.empty()) {
-        // The value itself is never quoted: it may hold a password.
-        throw FetchError("the proxy variable " + name + " names no proxy that can be used (" +
-                             (result != CURLUE_OK ? libcurl().url_strerror(result)
-                                                  : "no http, https or socks proxy") +
-                             ")",
-                         FailureKind::ProxySettingInvalid);
+    // The value itself is never quoted: it may hold a password.
+    const auto unusable = [&](const std::string& why) {
+        return FetchError(
+            "the proxy variable " + name + " names no proxy that can be used (" + why + ")",
+            FailureKind::ProxySettingInvalid);
+    };
+    if (result != CURLUE_OK) {
+        throw unusable(libcurl().url_strerror(result));
+    }
+    if (!isProxyScheme(scheme) || host.empty()) {
+        throw unusable("no http, https or socks proxy");
+    }
+    // A sign-in whose password holds "/", "?" or "#" unencoded ends the address there, its user
+    // name read as the host and the password's first digits as the port: what follows the "@"
+    // was meant for the proxy.
+    for (const CURLUPart part : {CURLUPART_PATH, CURLUPART_QUERY, CURLUPART_FRAGMENT}) {
+        if (url.get(part).find('@') != std::string::npos) {
+            throw unusable(
+                "an \"@\" after the address: a password's \"/\", \"?\" and \"#\" "
+                "must be percent-encoded");
+        }
     }
     const std::string port = url.get(CURLUPART_PORT);
     const std::string hostPort = port.empty() ? host : host + ":" + port;
@@ -132,9 +152,9 @@ std::vector<ProxyChoice> ask(const ProxyLookup& lookup, const std::string& url,
         if (stop.stop_requested()) {
             throw FetchError(kStoppedMessage);
         }
-        throw FetchError("the proxy look-up gave no answer within " +
-                             std::to_string(limit.count()) + " ms",
-                         FailureKind::ProxyLookupFailed);
+        throw FetchError(
+            "the proxy look-up gave no answer within " + std::to_string(limit.count()) + " ms",
+            FailureKind::ProxyLookupFailed);
     }
     if (answer->error) {
         try {
@@ -158,8 +178,8 @@ std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& loo
         return {ProxyRoute{}};
     }
     for (const std::string& name : {scheme + "_proxy", std::string("all_proxy")}) {
-        if (const char* value = variable(name)) {
-            return {variableRoute(name, value)};
+        if (const std::optional<Variable> set = variable(name)) {
+            return {variableRoute(set->name, set->value)};
         }
     }
     if (!lookup) {
@@ -174,7 +194,8 @@ std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& loo
         if (choice.isDirect()) {
             routes.push_back(ProxyRoute{std::string(), {}, false});
         } else if (isHost(choice.host) && choice.port > 0 && choice.port < 65536) {
-            const std::string hostPort = hostForUrl(choice.host) + ":" + std::to_string(choice.port);
+            const std::string hostPort =
+                hostForUrl(choice.host) + ":" + std::to_string(choice.port);
             routes.push_back(ProxyRoute{lowerCase(choice.scheme) + "://" + hostPort, hostPort, true,
                                         choice.user, choice.password});
         }

@@ -46,7 +46,8 @@ Outcome fetch(const ProxyLookup& lookup, const std::string& url, HttpLimits limi
               std::stop_token stop = {}) {
     try {
         return {engine::fetchPageThroughWithin(lookup, url, limits, std::move(stop)).text,
-                FailureKind::FetchFailed, {}};
+                FailureKind::FetchFailed,
+                {}};
     } catch (const FetchError& error) {
         return {std::nullopt, error.kind(), error.what()};
     }
@@ -63,10 +64,10 @@ class NoProxyVariables : public testing::Test {
 struct Around {
     RequestLog served;
     LocalHttpServer origin{[](httplib::Server& server) {
-                               server.Get("/page", [](const httplib::Request&,
-                                                      httplib::Response& response) {
-                                   response.set_content("arrived", "text/plain");
-                               });
+                               server.Get("/page",
+                                          [](const httplib::Request&, httplib::Response& response) {
+                                              response.set_content("arrived", "text/plain");
+                                          });
                            },
                            &served};
     RecordingProxy proxy;
@@ -98,15 +99,24 @@ const LookupCase kLookupCases[] = {
     {"direct", [](Around&) { return answering({kDirect}); }, std::nullopt, 0, 0, ""},
     {"one_proxy", [](Around& a) { return answering({a.proxy.choice()}); }, std::nullopt, 1, 0, ""},
     {"dead_first_proxy",
-     [](Around& a) { return answering({a.deadProxy(), a.second.choice()}); }, std::nullopt, 0, 1,
-     ""},
-    {"dead_proxy_then_direct", [](Around& a) { return answering({a.deadProxy(), kDirect}); },
+     [](Around& a) {
+         return answering({a.deadProxy(), a.second.choice()});
+     },
+     std::nullopt, 0, 1, ""},
+    {"dead_proxy_then_direct",
+     [](Around& a) {
+         return answering({a.deadProxy(), kDirect});
+     },
      std::nullopt, 0, 0, ""},
     {"first_of_two_live_proxies",
-     [](Around& a) { return answering({a.proxy.choice(), a.second.choice()}); }, std::nullopt, 1,
-     0, ""},
+     [](Around& a) {
+         return answering({a.proxy.choice(), a.second.choice()});
+     },
+     std::nullopt, 1, 0, ""},
     {"only_dead_proxies",
-     [](Around& a) { return answering({a.deadProxy(), a.deadProxy()}); },
+     [](Around& a) {
+         return answering({a.deadProxy(), a.deadProxy()});
+     },
      FailureKind::ProxyUnreachable, 0, 0, "127.0.0.1:"},
     {"proxy_name_not_found",
      [](Around&) {
@@ -132,7 +142,10 @@ const LookupCase kLookupCases[] = {
          };
      },
      FailureKind::ProxyLookupFailed, 0, 0, "500 ms"},
-    {"lookup_naming_nothing_usable", [](Around&) { return answering({{"http", "", 0}}); },
+    {"lookup_naming_nothing_usable",
+     [](Around&) {
+         return answering({{"http", "", 0}});
+     },
      FailureKind::ProxyLookupFailed, 0, 0, ""},
 };
 
@@ -219,7 +232,8 @@ TEST_F(ProxyRoutes, AStopEndsTheWaitForALookUpAtOnce) {
         stop.request_stop();
     });
     const auto started = std::chrono::steady_clock::now();
-    const Outcome outcome = fetch(never, around.origin.url("/page"), HttpLimits{}, stop.get_token());
+    const Outcome outcome =
+        fetch(never, around.origin.url("/page"), HttpLimits{}, stop.get_token());
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     EXPECT_FALSE(outcome.page);
     EXPECT_NE(outcome.kind, FailureKind::ProxyLookupFailed);
@@ -233,8 +247,7 @@ TEST_F(ProxyRoutes, AProxyThatBreaksTheRequestOffHasItsOwnReason) {
     const Outcome outcome =
         fetch(answering({{"http", "127.0.0.1", breaking.port()}}), "http://127.0.0.1:1/page");
     EXPECT_EQ(outcome.kind, FailureKind::ProxyRefused) << outcome.detail;
-    EXPECT_NE(outcome.detail.find("proxy " + breaking.host()), std::string::npos)
-        << outcome.detail;
+    EXPECT_NE(outcome.detail.find("proxy " + breaking.host()), std::string::npos) << outcome.detail;
 }
 
 // An https URL goes through a proxy as a tunnel (CONNECT); the proxy's answer to that is its own.
@@ -265,8 +278,8 @@ TEST_P(ProxyTunnels, TheProxysAnswerToATunnelIsItsReason) {
         asked.add(head.substr(0, head.find("\r\n")));
         writeAll(socket, c.answer);
     });
-    const Outcome outcome = fetch(answering({{"http", "127.0.0.1", proxy.port()}}),
-                                  "https://engine.example:8443/page");
+    const Outcome outcome =
+        fetch(answering({{"http", "127.0.0.1", proxy.port()}}), "https://engine.example:8443/page");
     EXPECT_FALSE(outcome.page);
     EXPECT_EQ(outcome.kind, c.kind) << outcome.detail;
     EXPECT_NE(outcome.detail.find("proxy " + proxy.host()), std::string::npos) << outcome.detail;
@@ -294,12 +307,14 @@ const VariableCase kVariableCases[] = {
     {"all_proxy", {{"all_proxy", "http://$S/"}}, false, 0, 1},
     {"https_proxy_is_not_for_http", {{"https_proxy", "http://$S"}}, true, 1, 0},
     {"no_proxy_over_the_lookup", {{"no_proxy", "127.0.0.1"}}, true, 0, 0},
-    {"NO_PROXY_over_http_proxy", {{"http_proxy", "http://$S"}, {"NO_PROXY", "127.0.0.1"}}, false,
-     0, 0},
+    {"NO_PROXY_over_http_proxy",
+     {{"http_proxy", "http://$S"}, {"NO_PROXY", "127.0.0.1"}},
+     false,
+     0,
+     0},
 };
 
-class ProxyVariables : public NoProxyVariables,
-                       public testing::WithParamInterface<VariableCase> {};
+class ProxyVariables : public NoProxyVariables, public testing::WithParamInterface<VariableCase> {};
 
 TEST_P(ProxyVariables, ComeBeforeTheLookUp) {
     const VariableCase& c = GetParam();
@@ -338,6 +353,53 @@ TEST_F(ProxyRoutes, AVariablesPasswordIsNeverInTheReason) {
     EXPECT_EQ(outcome.detail.find("s3cret"), std::string::npos) << outcome.detail;
     EXPECT_EQ(outcome.detail.find("user"), std::string::npos) << outcome.detail;
 }
+
+// A sign-in whose password holds "#", "/" or "?" unencoded ends libcurl's reading of the address
+// there: the user name is read as the host and the password's first digits as the port. Such a
+// value cannot be read as it was meant; it names the variable, nothing of its value, and nothing
+// goes out, to the host it seems to name or to the proxy it meant.
+struct MisreadCase {
+    const char* name;
+    const char* variable;
+    std::string value;  // $P: the port of the server it seems to name, $S: the proxy meant
+    friend void PrintTo(const MisreadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const MisreadCase kMisreadCases[] = {
+    {"hash", "http_proxy", "http://127.0.0.1:$P#S3cret@$S/"},
+    {"slash", "http_proxy", "http://127.0.0.1:$P/S3cret@$S/"},
+    {"question_mark", "http_proxy", "http://127.0.0.1:$P?S3cret@$S/"},
+    {"without_a_scheme", "HTTP_PROXY", "127.0.0.1:$P#S3cret@$S"},
+    {"all_proxy", "all_proxy", "http://127.0.0.1:$P/x/S3cret@$S"},
+};
+
+// `text` with its one `placeholder` replaced by `by`.
+std::string filledIn(std::string text, std::string_view placeholder, const std::string& by) {
+    return text.replace(text.find(placeholder), placeholder.size(), by);
+}
+
+class MisreadVariables : public NoProxyVariables,
+                         public testing::WithParamInterface<MisreadCase> {};
+
+TEST_P(MisreadVariables, AreASettingThatCannotBeRead) {
+    const MisreadCase& c = GetParam();
+    Around around;
+    const std::string port = std::to_string(around.proxy.choice().port);
+    const std::string value = filledIn(filledIn(c.value, "$P", port), "$S", around.second.host());
+    const ScopedVariable variable(c.variable, value);
+    const Outcome outcome = fetch(answering({}), around.origin.url("/page"));
+    EXPECT_EQ(outcome.kind, FailureKind::ProxySettingInvalid) << outcome.detail;
+    EXPECT_NE(outcome.detail.find(c.variable), std::string::npos) << outcome.detail;
+    for (const std::string& part : {std::string("S3cret"), std::string("127.0.0.1"), port}) {
+        EXPECT_EQ(outcome.detail.find(part), std::string::npos) << part << " in " << outcome.detail;
+    }
+    EXPECT_TRUE(around.proxy.targets().empty());
+    EXPECT_TRUE(around.second.targets().empty());
+    EXPECT_EQ(around.served.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, MisreadVariables, testing::ValuesIn(kMisreadCases),
+                         [](const auto& info) { return info.param.name; });
 
 // ---- the credentials the system keeps for a proxy ----------------------------------------------
 
