@@ -45,9 +45,10 @@ constexpr CURLcode kStopped = CURLE_ABORTED_BY_CALLBACK;
 
 constexpr int kMaxRedirects = 10;
 
-// The bound on one response's headers: below libcurl's own (300 KiB in all), which it reports as
-// a broken connection in 7.88; a single line past libcurl's 100 KiB it reports as an allocation
-// that failed in 7.88 and, from 8.6, as CURLE_TOO_LARGE.
+// The bound on the headers of the answers to one request, interim answers with the last: below
+// libcurl's own (300 KiB in all), which it reports as a broken connection in 7.88; a single line
+// past libcurl's 100 KiB it reports as an allocation that failed in 7.88 and, from 8.6, as
+// CURLE_TOO_LARGE.
 constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
 constexpr int kTooLarge = 100;  // CURLE_TOO_LARGE, which 7.88's headers do not name
 
@@ -432,7 +433,11 @@ FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route) const {
 }
 
 int HttpRequest::countRequestSent(void* self, char*, char*, int, int) noexcept {
-    ++static_cast<HttpRequest*>(self)->requestsSent_;
+    auto& request = *static_cast<HttpRequest*>(self);
+    ++request.requestsSent_;
+    // The headers of every answer to it count together, interim answers (100 Continue) with the
+    // last, as libcurl counts them against its own bound.
+    request.headerBytes_ = 0;
     return CURL_PREREQFUNC_OK;
 }
 
@@ -470,7 +475,6 @@ bool HttpRequest::watchResponse(std::string_view line) {
             }
         }
         location_.reset();
-        headerBytes_ = line.size();
         inHead_ = true;
     } else if (line.empty()) {
         inHead_ = false;

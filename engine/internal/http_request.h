@@ -117,7 +117,8 @@ class HttpRequest {
     bool signInChallenged_ = false;
     int signInsRefused_ = 0;
     bool signInGivenUp_ = false;
-    // Of the response arriving: its status line's code, its Location, its header bytes so far.
+    // Of the response arriving: its status line's code and its Location; and the header bytes of
+    // the answers to the request so far.
     int arrivingStatus_ = 0;
     std::optional<std::string> location_;
     std::size_t headerBytes_ = 0;
