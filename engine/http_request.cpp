@@ -304,17 +304,18 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const Server& 
             rethrowAs(bodyFailure_, "response body could not be held: ", FailureKind::PageTooLarge);
         }
         if (headerFailure_) {
-            rethrowAs(headerFailure_,
-                      "response headers could not be taken: ", FailureKind::FetchFailed);
+            rethrowAs(headerFailure_, "response headers could not be taken: ",
+                      FailureKind::FetchFailed);
         }
         if (signInGivenUp_) {
             throw FetchError(via + "the proxy refused the user's own sign-in",
                              FailureKind::ProxySignInFailed, redirects_);
         }
         const FailureKind kind = kindOf(result, route);
-        const bool unreached =
-            kind == FailureKind::ProxyUnreachable || kind == FailureKind::HostNotFound ||
-            kind == FailureKind::ConnectionRefused || kind == FailureKind::ConnectTimeout;
+        const bool unreached = kind == FailureKind::ProxyUnreachable ||
+                               kind == FailureKind::HostNotFound ||
+                               kind == FailureKind::ConnectionRefused ||
+                               kind == FailureKind::ConnectTimeout;
         if (unreached && tried + 1 < routes.size()) {
             continue;  // the next way out
         }

@@ -78,9 +78,9 @@ ProxyRoute variableRoute(const std::string& name, const std::string& value) {
     const std::string host = url.get(CURLUPART_HOST);
     // The value itself is never quoted: it may hold a password.
     const auto unusable = [&](const std::string& why) {
-        return FetchError(
-            "the proxy variable " + name + " names no proxy that can be used (" + why + ")",
-            FailureKind::ProxySettingInvalid);
+        return FetchError("the proxy variable " + name + " names no proxy that can be used (" +
+                              why + ")",
+                          FailureKind::ProxySettingInvalid);
     };
     if (result != CURLUE_OK) {
         throw unusable(libcurl().url_strerror(result));
@@ -93,9 +93,8 @@ ProxyRoute variableRoute(const std::string& name, const std::string& value) {
     // was meant for the proxy.
     for (const CURLUPart part : {CURLUPART_PATH, CURLUPART_QUERY, CURLUPART_FRAGMENT}) {
         if (url.get(part).find('@') != std::string::npos) {
-            throw unusable(
-                "an \"@\" after the address: a password's \"/\", \"?\" and \"#\" "
-                "must be percent-encoded");
+            throw unusable("an \"@\" after the address: a password's \"/\", \"?\" and \"#\" "
+                           "must be percent-encoded");
         }
     }
     const std::string port = url.get(CURLUPART_PORT);
@@ -152,9 +151,9 @@ std::vector<ProxyChoice> ask(const ProxyLookup& lookup, const std::string& url,
         if (stop.stop_requested()) {
             throw FetchError(kStoppedMessage);
         }
-        throw FetchError(
-            "the proxy look-up gave no answer within " + std::to_string(limit.count()) + " ms",
-            FailureKind::ProxyLookupFailed);
+        throw FetchError("the proxy look-up gave no answer within " +
+                             std::to_string(limit.count()) + " ms",
+                         FailureKind::ProxyLookupFailed);
     }
     if (answer->error) {
         try {
@@ -194,8 +193,7 @@ std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& loo
         if (choice.isDirect()) {
             routes.push_back(ProxyRoute{std::string(), {}, false});
         } else if (isHost(choice.host) && choice.port > 0 && choice.port < 65536) {
-            const std::string hostPort =
-                hostForUrl(choice.host) + ":" + std::to_string(choice.port);
+            const std::string hostPort = hostForUrl(choice.host) + ":" + std::to_string(choice.port);
             routes.push_back(ProxyRoute{lowerCase(choice.scheme) + "://" + hostPort, hostPort, true,
                                         choice.user, choice.password});
         }

@@ -46,8 +46,7 @@ Outcome fetch(const ProxyLookup& lookup, const std::string& url, HttpLimits limi
               std::stop_token stop = {}) {
     try {
         return {engine::fetchPageThroughWithin(lookup, url, limits, std::move(stop)).text,
-                FailureKind::FetchFailed,
-                {}};
+                FailureKind::FetchFailed, {}};
     } catch (const FetchError& error) {
         return {std::nullopt, error.kind(), error.what()};
     }
@@ -64,10 +63,10 @@ class NoProxyVariables : public testing::Test {
 struct Around {
     RequestLog served;
     LocalHttpServer origin{[](httplib::Server& server) {
-                               server.Get("/page",
-                                          [](const httplib::Request&, httplib::Response& response) {
-                                              response.set_content("arrived", "text/plain");
-                                          });
+                               server.Get("/page", [](const httplib::Request&,
+                                                      httplib::Response& response) {
+                                   response.set_content("arrived", "text/plain");
+                               });
                            },
                            &served};
     RecordingProxy proxy;
@@ -99,24 +98,15 @@ const LookupCase kLookupCases[] = {
     {"direct", [](Around&) { return answering({kDirect}); }, std::nullopt, 0, 0, ""},
     {"one_proxy", [](Around& a) { return answering({a.proxy.choice()}); }, std::nullopt, 1, 0, ""},
     {"dead_first_proxy",
-     [](Around& a) {
-         return answering({a.deadProxy(), a.second.choice()});
-     },
-     std::nullopt, 0, 1, ""},
-    {"dead_proxy_then_direct",
-     [](Around& a) {
-         return answering({a.deadProxy(), kDirect});
-     },
+     [](Around& a) { return answering({a.deadProxy(), a.second.choice()}); }, std::nullopt, 0, 1,
+     ""},
+    {"dead_proxy_then_direct", [](Around& a) { return answering({a.deadProxy(), kDirect}); },
      std::nullopt, 0, 0, ""},
     {"first_of_two_live_proxies",
-     [](Around& a) {
-         return answering({a.proxy.choice(), a.second.choice()});
-     },
-     std::nullopt, 1, 0, ""},
+     [](Around& a) { return answering({a.proxy.choice(), a.second.choice()}); }, std::nullopt, 1,
+     0, ""},
     {"only_dead_proxies",
-     [](Around& a) {
-         return answering({a.deadProxy(), a.deadProxy()});
-     },
+     [](Around& a) { return answering({a.deadProxy(), a.deadProxy()}); },
      FailureKind::ProxyUnreachable, 0, 0, "127.0.0.1:"},
     {"proxy_name_not_found",
      [](Around&) {
@@ -142,10 +132,7 @@ const LookupCase kLookupCases[] = {
          };
      },
      FailureKind::ProxyLookupFailed, 0, 0, "500 ms"},
-    {"lookup_naming_nothing_usable",
-     [](Around&) {
-         return answering({{"http", "", 0}});
-     },
+    {"lookup_naming_nothing_usable", [](Around&) { return answering({{"http", "", 0}}); },
      FailureKind::ProxyLookupFailed, 0, 0, ""},
 };
 
@@ -232,8 +219,7 @@ TEST_F(ProxyRoutes, AStopEndsTheWaitForALookUpAtOnce) {
         stop.request_stop();
     });
     const auto started = std::chrono::steady_clock::now();
-    const Outcome outcome =
-        fetch(never, around.origin.url("/page"), HttpLimits{}, stop.get_token());
+    const Outcome outcome = fetch(never, around.origin.url("/page"), HttpLimits{}, stop.get_token());
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     EXPECT_FALSE(outcome.page);
     EXPECT_NE(outcome.kind, FailureKind::ProxyLookupFailed);
@@ -247,7 +233,8 @@ TEST_F(ProxyRoutes, AProxyThatBreaksTheRequestOffHasItsOwnReason) {
     const Outcome outcome =
         fetch(answering({{"http", "127.0.0.1", breaking.port()}}), "http://127.0.0.1:1/page");
     EXPECT_EQ(outcome.kind, FailureKind::ProxyRefused) << outcome.detail;
-    EXPECT_NE(outcome.detail.find("proxy " + breaking.host()), std::string::npos) << outcome.detail;
+    EXPECT_NE(outcome.detail.find("proxy " + breaking.host()), std::string::npos)
+        << outcome.detail;
 }
 
 // An https URL goes through a proxy as a tunnel (CONNECT); the proxy's answer to that is its own.
@@ -278,8 +265,8 @@ TEST_P(ProxyTunnels, TheProxysAnswerToATunnelIsItsReason) {
         asked.add(head.substr(0, head.find("\r\n")));
         writeAll(socket, c.answer);
     });
-    const Outcome outcome =
-        fetch(answering({{"http", "127.0.0.1", proxy.port()}}), "https://engine.example:8443/page");
+    const Outcome outcome = fetch(answering({{"http", "127.0.0.1", proxy.port()}}),
+                                  "https://engine.example:8443/page");
     EXPECT_FALSE(outcome.page);
     EXPECT_EQ(outcome.kind, c.kind) << outcome.detail;
     EXPECT_NE(outcome.detail.find("proxy " + proxy.host()), std::string::npos) << outcome.detail;
@@ -307,14 +294,12 @@ const VariableCase kVariableCases[] = {
     {"all_proxy", {{"all_proxy", "http://$S/"}}, false, 0, 1},
     {"https_proxy_is_not_for_http", {{"https_proxy", "http://$S"}}, true, 1, 0},
     {"no_proxy_over_the_lookup", {{"no_proxy", "127.0.0.1"}}, true, 0, 0},
-    {"NO_PROXY_over_http_proxy",
-     {{"http_proxy", "http://$S"}, {"NO_PROXY", "127.0.0.1"}},
-     false,
-     0,
-     0},
+    {"NO_PROXY_over_http_proxy", {{"http_proxy", "http://$S"}, {"NO_PROXY", "127.0.0.1"}}, false,
+     0, 0},
 };
 
-class ProxyVariables : public NoProxyVariables, public testing::WithParamInterface<VariableCase> {};
+class ProxyVariables : public NoProxyVariables,
+                       public testing::WithParamInterface<VariableCase> {};
 
 TEST_P(ProxyVariables, ComeBeforeTheLookUp) {
     const VariableCase& c = GetParam();
