@@ -21,7 +21,7 @@
 #include "engine/internal/tls_trust.h"
 #include "engine/url_encoding.h"
 
-static_assert(CURL_ERROR_SIZE == 256, "errorText_ is sized for libcurl's error buffer");
+static_assert(CURL_ERROR_SIZE == 256, "Attempt::errorText is sized for libcurl's error buffer");
 
 namespace engine {
 
@@ -50,7 +50,6 @@ constexpr int kMaxRedirects = 10;
 // past libcurl's 100 KiB it reports as an allocation that failed in 7.88 and, from 8.6, as
 // CURLE_TOO_LARGE.
 constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
-constexpr int kTooLarge = 100;  // CURLE_TOO_LARGE, which 7.88's headers do not name
 
 bool startsWithNoCase(std::string_view line, std::string_view prefix) {
     return line.size() >= prefix.size() &&
@@ -170,7 +169,7 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     // thread rather than waited for: a resolver that hangs costs the row its limit, not the
     // system resolver's own retries.
     setOption(handle, CURLOPT_QUICK_EXIT, 1L);
-    setOption(handle, CURLOPT_ERRORBUFFER, errorText_.data());
+    setOption(handle, CURLOPT_ERRORBUFFER, attempt_.errorText.data());
     setOption(handle, CURLOPT_WRITEFUNCTION, &HttpRequest::receiveBody);
     setOption(handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
     setOption(handle, CURLOPT_HEADERFUNCTION, &HttpRequest::receiveHeader);
@@ -184,7 +183,7 @@ void HttpRequest::send(std::stop_token stop) {
     if (!opened_) {
         throw std::logic_error("HttpRequest::send before open");
     }
-    body_.clear();
+    attempt_ = {};
     redirects_.clear();
     status_ = 0;
     // One limit for the whole exchange, redirections and proxy look-ups included.
@@ -217,7 +216,7 @@ void HttpRequest::send(std::stop_token stop) {
                              FailureKind::RedirectLoop, redirects_);
         }
         try {
-            url = redirectTarget(url, *location_);
+            url = redirectTarget(url, *attempt_.location);
         } catch (const FetchError& refused) {
             throw FetchError(refused.what(), refused.kind(), redirects_);
         }
@@ -245,18 +244,7 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const Server& 
         }
         takeRoute(route);
         setOption(handle_.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-        body_.clear();
-        bodyTooLarge_ = false;
-        signInDemanded_ = signInChallenged_ = signInGivenUp_ = false;
-        signInsRefused_ = 0;
-        bodyFailure_ = nullptr;
-        headerFailure_ = nullptr;
-        requestsSent_ = 0;
-        arrivingStatus_ = 0;
-        location_.reset();
-        headerBytes_ = 0;
-        inHead_ = headersTooLarge_ = false;
-        errorText_[0] = '\0';
+        attempt_ = {};
         // The connections kept to the URL's server on this route: one serves this attempt if it
         // stands and has nothing waiting to be read.
         ServerConnections& kept = connections_->routes().forServer(route, server);
@@ -270,23 +258,23 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const Server& 
             status_ = static_cast<int>(status);
             // A 407 is the proxy's page, not the server's: it came back unanswered.
             if (status_ == 407 && !route.shown.empty()) {
-                body_.clear();
+                attempt_.body.clear();
                 status_ = 0;
                 throw FetchError(via + "the proxy asked for a sign-in that was not accepted",
                                  FailureKind::ProxySignInFailed, redirects_);
             }
             return;
         }
-        body_.clear();
+        attempt_.body.clear();
         if (result == kStopped && stop.stop_requested()) {
             throw FetchError(kStoppedMessage, FailureKind::FetchFailed, redirects_);
         }
-        if (headersTooLarge_) {
+        if (attempt_.headersTooLarge) {
             throw FetchError(
                 "response headers larger than " + std::to_string(kMaxHeaderBytes) + " bytes",
                 FailureKind::HeadersTooLarge, redirects_);
         }
-        if (bodyTooLarge_) {
+        if (attempt_.bodyTooLarge) {
             throw FetchError(
                 "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
                 FailureKind::PageTooLarge, redirects_);
@@ -300,18 +288,19 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const Server& 
                 throw FetchError(std::string(what) + error.what(), kind, redirects_);
             }
         };
-        if (bodyFailure_) {
-            rethrowAs(bodyFailure_, "response body could not be held: ", FailureKind::PageTooLarge);
+        if (attempt_.bodyFailure) {
+            rethrowAs(attempt_.bodyFailure, "response body could not be held: ",
+                      FailureKind::PageTooLarge);
         }
-        if (headerFailure_) {
-            rethrowAs(headerFailure_, "response headers could not be taken: ",
+        if (attempt_.headerFailure) {
+            rethrowAs(attempt_.headerFailure, "response headers could not be taken: ",
                       FailureKind::FetchFailed);
         }
-        if (signInGivenUp_) {
+        if (attempt_.signInGivenUp) {
             throw FetchError(via + "the proxy refused the user's own sign-in",
                              FailureKind::ProxySignInFailed, redirects_);
         }
-        const FailureKind kind = kindOf(result, route);
+        const FailureKind kind = failureOf(endOf(result, route));
         const bool unreached = kind == FailureKind::ProxyUnreachable ||
                                kind == FailureKind::HostNotFound ||
                                kind == FailureKind::ConnectionRefused ||
@@ -319,12 +308,12 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const Server& 
         if (unreached && tried + 1 < routes.size()) {
             continue;  // the next way out
         }
-        std::string detail =
-            errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result);
+        std::string detail = attempt_.errorText[0] != '\0' ? attempt_.errorText.data()
+                                                           : libcurl().easy_strerror(result);
         if (result == CURLE_OPERATION_TIMEDOUT) {
             // libcurl's words give the time this attempt had, not the limit that ran out.
             // The connect limit ran out only where it was the nearer one and no request went out.
-            detail = timeOutDetail(requestsSent_ == 0 && limits_.connectTimeout < left);
+            detail = timeOutDetail(attempt_.requestsSent == 0 && limits_.connectTimeout < left);
         } else if (kind == FailureKind::HeadersTooLarge) {
             detail = "a response header line longer than libcurl takes";
         }
@@ -366,79 +355,25 @@ void HttpRequest::takeRoute(const ProxyRoute& route) {
     }
 }
 
-FailureKind HttpRequest::kindOf(int result, const ProxyRoute& route) const {
+TransferEnd HttpRequest::endOf(int result, const ProxyRoute& route) const {
+    TransferEnd end;
+    end.code = result;
+    end.throughProxy = !route.shown.empty();
+    libcurl().easy_getinfo(handle_.get(), CURLINFO_HTTP_CONNECTCODE, &end.tunnelStatus);
     curl_off_t connected = 0;
     libcurl().easy_getinfo(handle_.get(), CURLINFO_CONNECT_TIME_T, &connected);
-    if (!route.shown.empty()) {
-        // The connection was the proxy's; an answer to CONNECT other than 2xx is the proxy's.
-        long tunnel = 0;
-        libcurl().easy_getinfo(handle_.get(), CURLINFO_HTTP_CONNECTCODE, &tunnel);
-        if (tunnel == 407) {
-            return FailureKind::ProxySignInFailed;
-        }
-        if (tunnel != 0 && tunnel / 100 != 2) {
-            return FailureKind::ProxyRefused;
-        }
-        switch (static_cast<CURLcode>(result)) {
-            case CURLE_COULDNT_RESOLVE_PROXY:
-            case CURLE_COULDNT_CONNECT:
-                return FailureKind::ProxyUnreachable;
-            case CURLE_OPERATION_TIMEDOUT:
-                if (connected == 0) {
-                    return FailureKind::ProxyUnreachable;
-                }
-                break;
-            case CURLE_PROXY:
-                return FailureKind::ProxyRefused;
-            case CURLE_SEND_ERROR:
-            case CURLE_RECV_ERROR:
-            case CURLE_GOT_NOTHING:
-                if (tunnel == 0) {
-                    return FailureKind::ProxyRefused;  // no tunnel: the proxy itself broke off
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    if (result == kTooLarge || (result == CURLE_OUT_OF_MEMORY && inHead_)) {
-        return FailureKind::HeadersTooLarge;
-    }
-    switch (static_cast<CURLcode>(result)) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return FailureKind::HostNotFound;
-        case CURLE_COULDNT_CONNECT:
-            return FailureKind::ConnectionRefused;
-        case CURLE_OPERATION_TIMEDOUT:
-            // One code for both limits. The request goes out once its connection stands, TLS
-            // handshake and all: an attempt whose request never went out ran out of the connect
-            // limit (or of the whole limit before it; either way no server answered).
-            return requestsSent_ == 0 ? FailureKind::ConnectTimeout : FailureKind::ExchangeTimeout;
-        case CURLE_SEND_ERROR:
-        case CURLE_RECV_ERROR:
-        case CURLE_PARTIAL_FILE:
-        case CURLE_GOT_NOTHING:
-        case CURLE_HTTP2:
-        case CURLE_HTTP2_STREAM:
-            return FailureKind::ConnectionBroken;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            // No Location of another scheme gets this far (redirectTarget): the server's answer
-            // was no HTTP at all, after a redirection or not.
-            return FailureKind::FetchFailed;
-        case CURLE_PEER_FAILED_VERIFICATION:
-            return FailureKind::CertificateNotTrusted;
-        default:
-            return FailureKind::FetchFailed;
-    }
+    end.connected = connected != 0;
+    end.requestSent = attempt_.requestsSent != 0;
+    end.inHead = attempt_.inHead;
+    return end;
 }
 
 int HttpRequest::countRequestSent(void* self, char*, char*, int, int) noexcept {
-    auto& request = *static_cast<HttpRequest*>(self);
-    ++request.requestsSent_;
+    Attempt& attempt = static_cast<HttpRequest*>(self)->attempt_;
+    ++attempt.requestsSent;
     // The headers of every answer to it count together, interim answers (100 Continue) with the
     // last, as libcurl counts them against its own bound.
-    request.headerBytes_ = 0;
+    attempt.headerBytes = 0;
     return CURL_PREREQFUNC_OK;
 }
 
@@ -448,7 +383,7 @@ std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t
     const std::size_t length = size * count;
     try {
         std::string_view line(data, length);
-        request.headerBytes_ += line.size();
+        request.attempt_.headerBytes += line.size();
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
             line.remove_suffix(1);
         }
@@ -457,33 +392,33 @@ std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t
         }
         request.watchSignIn(line);
     } catch (...) {
-        request.headerFailure_ = std::current_exception();
+        request.attempt_.headerFailure = std::current_exception();
         return 0;  // libcurl stops the transfer; send reports it
     }
-    return request.signInGivenUp_ ? 0 : length;  // 0 makes libcurl stop the transfer
+    return request.attempt_.signInGivenUp ? 0 : length;  // 0 makes libcurl stop the transfer
 }
 
 bool HttpRequest::watchResponse(std::string_view line) {
     if (startsWithNoCase(line, "HTTP/")) {
         // A status line: "HTTP/1.1 302 Found", the first of a response's head.
         const std::size_t code = line.find(' ');
-        arrivingStatus_ = 0;
+        attempt_.arrivingStatus = 0;
         if (code != std::string_view::npos && line.size() >= code + 4) {
             const std::string_view digits = line.substr(code + 1, 3);
             if (std::all_of(digits.begin(), digits.end(),
                             [](char c) { return c >= '0' && c <= '9'; })) {
-                arrivingStatus_ = std::stoi(std::string(digits));
+                attempt_.arrivingStatus = std::stoi(std::string(digits));
             }
         }
-        location_.reset();
-        inHead_ = true;
+        attempt_.location.reset();
+        attempt_.inHead = true;
     } else if (line.empty()) {
-        inHead_ = false;
+        attempt_.inHead = false;
     } else if (startsWithNoCase(line, "Location:")) {
-        location_ = std::string(line.substr(std::string_view("Location:").size()));
+        attempt_.location = std::string(line.substr(std::string_view("Location:").size()));
     }
-    if (headerBytes_ > kMaxHeaderBytes) {
-        headersTooLarge_ = true;
+    if (attempt_.headerBytes > kMaxHeaderBytes) {
+        attempt_.headersTooLarge = true;
         return false;
     }
     return true;
@@ -493,9 +428,9 @@ void HttpRequest::watchSignIn(std::string_view line) {
     if (startsWithNoCase(line, "HTTP/")) {
         // A status line: "HTTP/1.1 407 Proxy Authentication Required", whose code watchResponse
         // has just read.
-        signInDemanded_ = arrivingStatus_ == 407;
-        signInChallenged_ = false;
-    } else if (signInDemanded_ && startsWithNoCase(line, "Proxy-Authenticate:")) {
+        attempt_.signInDemanded = attempt_.arrivingStatus == 407;
+        attempt_.signInChallenged = false;
+    } else if (attempt_.signInDemanded && startsWithNoCase(line, "Proxy-Authenticate:")) {
         // "NTLM <token>" or "Negotiate <token>" continues a handshake under way.
         std::string_view value = line.substr(std::string_view("Proxy-Authenticate:").size());
         value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
@@ -503,12 +438,12 @@ void HttpRequest::watchSignIn(std::string_view line) {
         const std::string_view scheme = value.substr(0, space);
         if (space != std::string_view::npos && (scheme == "NTLM" || scheme == "Negotiate") &&
             value.find_first_not_of(' ', space) != std::string_view::npos) {
-            signInChallenged_ = true;
+            attempt_.signInChallenged = true;
         }
-    } else if (line.empty() && signInDemanded_) {
-        signInDemanded_ = false;
-        if (!signInChallenged_ && ++signInsRefused_ > 1) {
-            signInGivenUp_ = true;
+    } else if (line.empty() && attempt_.signInDemanded) {
+        attempt_.signInDemanded = false;
+        if (!attempt_.signInChallenged && ++attempt_.signInsRefused > 1) {
+            attempt_.signInGivenUp = true;
         }
     }
 }
@@ -520,26 +455,26 @@ std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t c
     if (request.redirecting()) {
         return length;  // a redirection's own body is not the page
     }
-    if (length > request.limits_.maxBodyBytes - request.body_.size()) {
-        request.bodyTooLarge_ = true;
+    if (length > request.limits_.maxBodyBytes - request.attempt_.body.size()) {
+        request.attempt_.bodyTooLarge = true;
         return 0;  // makes libcurl stop the transfer with CURLE_WRITE_ERROR
     }
     // Nothing may unwind through libcurl's C code: a body that cannot be held stops the transfer
     // the same way, and send reports it.
     try {
-        if (request.body_.empty()) {
+        if (request.attempt_.body.empty()) {
             // One allocation for a body that announces its length (within the limit).
             curl_off_t announced = -1;
             libcurl().easy_getinfo(request.handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
                                    &announced);
             if (announced > 0 &&
                 static_cast<std::size_t>(announced) <= request.limits_.maxBodyBytes) {
-                request.body_.reserve(static_cast<std::size_t>(announced));
+                request.attempt_.body.reserve(static_cast<std::size_t>(announced));
             }
         }
-        request.body_.append(data, length);
+        request.attempt_.body.append(data, length);
     } catch (...) {
-        request.bodyFailure_ = std::current_exception();
+        request.attempt_.bodyFailure = std::current_exception();
         return 0;
     }
     return length;
