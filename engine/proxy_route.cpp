@@ -30,10 +30,12 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
-// The URL's scheme in lower case; empty when it names none.
+// The URL's scheme in lower case, as libcurl reads it; empty when it names none.
 std::string schemeOf(const std::string& url) {
-    const std::size_t colon = url.find("://");
-    return colon == std::string::npos ? std::string() : lowerCase(url.substr(0, colon));
+    CurlUrl parts;
+    return parts.set(url, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK
+               ? lowerCase(parts.get(CURLUPART_SCHEME))
+               : std::string();
 }
 
 std::string upperCase(std::string_view text) {
