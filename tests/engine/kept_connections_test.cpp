@@ -374,6 +374,9 @@ struct SpoilCase {
     Spoil spoil;
     bool throughProxy;
     const char16_t* first;  // the first answer's page
+    // How long after the answer the spoiling bytes follow: at once they may reach libcurl in the
+    // same read as the answer's end.
+    std::chrono::milliseconds late = 20ms;
 };
 
 std::ostream& operator<<(std::ostream& out, const SpoilCase& c) {
@@ -386,7 +389,7 @@ class InputLeftWaiting : public NoProxyVariables, public testing::WithParamInter
 // request goes out on a new connection and gets its own page.
 TEST_P(InputLeftWaiting, KeepsTheConnectionFromTheNextRequest) {
     const SpoilCase& c = GetParam();
-    SpoilingServer server(c.spoil, 20ms);
+    SpoilingServer server(c.spoil, c.late);
     const ProxyLookup lookup = [&](const std::string&) {
         return c.throughProxy ? std::vector<ProxyChoice>{server.asProxy()}
                               : std::vector<ProxyChoice>{};
@@ -402,7 +405,11 @@ TEST_P(InputLeftWaiting, KeepsTheConnectionFromTheNextRequest) {
     } catch (const FetchError& error) {
         ADD_FAILURE() << error.what();
     }
-    EXPECT_EQ(server.connections(), 2);
+    // Bytes that came late waited on the connection, which was closed; libcurl may have read
+    // those that came at once with the answer, and then dropped the bytes or the connection.
+    if (c.late > 0ms) {
+        EXPECT_EQ(server.connections(), 2);
+    }
 }
 
 const SpoilCase kSpoilCases[] = {
@@ -414,6 +421,10 @@ const SpoilCase kSpoilCases[] = {
     {"one_answer_twice_through_a_proxy", Spoil::AnotherAnswer, true, u"first"},
     {"body_after_204_through_a_proxy", Spoil::BodyAfter204, true, u""},
     {"body_after_304_through_a_proxy", Spoil::BodyAfter304, true, u""},
+    {"past_its_length_at_once", Spoil::PastItsLength, false, u"first", 0ms},
+    {"another_answer_at_once", Spoil::AnotherAnswer, false, u"first", 0ms},
+    {"body_after_204_at_once", Spoil::BodyAfter204, false, u"", 0ms},
+    {"body_after_304_at_once", Spoil::BodyAfter304, false, u"", 0ms},
 };
 
 INSTANTIATE_TEST_SUITE_P(Spoils, InputLeftWaiting, testing::ValuesIn(kSpoilCases),
