@@ -40,8 +40,8 @@ void RequestLog::clear() {
 }
 
 LocalHttpServer::LocalHttpServer(const std::function<void(httplib::Server&)>& routes,
-                                 RequestLog* log) {
-    server_.new_task_queue = [] { return new httplib::ThreadPool(2); };
+                                 RequestLog* log, std::size_t connections) {
+    server_.new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
     server_.set_keep_alive_timeout(1);
     // As servers and proxies do on kept connections: an answer written in pieces would otherwise
     // wait for the client's delayed acknowledgement of the piece before.

@@ -34,11 +34,12 @@ class RequestLog {
 
 // A cpp-httplib server listening on 127.0.0.1 at a free port. `routes` registers the handlers
 // before the server starts. Every request's target is added to `log` (when given) before it is
-// routed, so the log's order is the order in which requests arrived.
+// routed, so the log's order is the order in which requests arrived. It serves `connections`
+// connections side by side, each until it has been idle for a second.
 class LocalHttpServer {
   public:
     explicit LocalHttpServer(const std::function<void(httplib::Server&)>& routes,
-                             RequestLog* log = nullptr);
+                             RequestLog* log = nullptr, std::size_t connections = 2);
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
