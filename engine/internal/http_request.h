@@ -74,8 +74,8 @@ class HttpRequest {
                                    void* self) noexcept;
     static std::size_t receiveHeader(char* data, std::size_t size, std::size_t count,
                                      void* self) noexcept;
-    static int countRequestSent(void* self, char* remoteAddress, char* localAddress, int remotePort,
-                                int localPort) noexcept;
+    static int countRequestSent(void* self, char* remoteAddress, char* localAddress,
+                                int remotePort, int localPort) noexcept;
     // Each takes a header line without its line end, whose bytes receiveHeader has counted.
     // The response arriving: its status, its Location, and the size of its headers; false once
     // they are past their bound.
