@@ -59,7 +59,8 @@ class ServerConnections {
     // input waiting. Throws FetchError when libcurl cannot make the handle or refuses an option.
     CURLM* prepare(CURL* easy);
     // Takes note of the protocol `easy`'s transfer ended on: an HTTP/2 connection tells its
-    // answers apart itself, and libcurl reads what the server sends on it while it waits.
+    // answers apart by their streams, and what its server sends between them (its settings, a
+    // ping) is libcurl's to read when it reuses the connection.
     void transferred(CURL* easy);
 
   private:
