@@ -4,17 +4,20 @@
 #include <array>
 #include <cctype>
 
+#include "engine/request/libcurl.h"
+
 namespace engine {
 
 namespace {
 
-// The "host[:port]" part of a URL, with any user before it.
-std::string_view authority(std::string_view url) {
-    const std::size_t scheme = url.find("://");
-    if (scheme != std::string_view::npos) {
-        url.remove_prefix(scheme + 3);
+// One part of `url` as libcurl reads it (a bare "host[:port]" as an http URL); "" when it has
+// none or libcurl cannot read it.
+std::string partOf(std::string_view url, CURLUPart part) {
+    CurlUrl parts;
+    if (parts.set(std::string(url), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        return {};
     }
-    return url.substr(0, url.find_first_of("/?#"));
+    return parts.get(part);
 }
 
 // Second-level names that registries of country codes hand out beneath themselves.
@@ -30,28 +33,15 @@ bool isIpAddress(std::string_view host) {
 }  // namespace
 
 std::string urlHost(std::string_view url) {
-    std::string_view host = authority(url);
-    const std::size_t user = host.rfind('@');
-    if (user != std::string_view::npos) {
-        host.remove_prefix(user + 1);
-    }
-    const std::size_t bracket = host.rfind(']');
-    const std::size_t colon = host.rfind(':');
-    if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
-        host = host.substr(0, colon);
-    }
-    std::string lower(host);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
+    std::string host = partOf(url, CURLUPART_HOST);
+    std::transform(host.begin(), host.end(), host.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
+    return host;
 }
 
 std::string urlPath(std::string_view url) {
-    const std::string_view host = authority(url);  // a view into `url`
-    std::string_view rest =
-        url.substr(static_cast<std::size_t>(host.data() - url.data()) + host.size());
-    rest = rest.substr(0, rest.find_first_of("?#"));
-    return rest.starts_with('/') ? std::string(rest) : std::string("/");
+    const std::string path = partOf(url, CURLUPART_PATH);
+    return path.empty() ? std::string("/") : path;
 }
 
 std::string siteOf(std::string_view host) {

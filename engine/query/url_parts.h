@@ -7,12 +7,13 @@
 
 namespace engine {
 
-// The host of an absolute URL ("scheme://[user@]host[:port]/path?query"), lower-cased, without
-// user or port; a bare "host[:port]" counts as an authority too. Brackets of an IPv6 address stay.
+// The host of an absolute URL ("scheme://[user@]host[:port]/path?query") as libcurl reads it,
+// lower-cased, without user or port; a bare "host[:port]" counts as an authority too. Brackets of
+// an IPv6 address stay. Empty when libcurl cannot read the URL.
 std::string urlHost(std::string_view url);
 
-// The path of an absolute URL, from the "/" after the authority up to any "?" or "#"; "/" when the
-// URL has none.
+// The path of an absolute URL as libcurl reads it, from the "/" after the authority up to any "?"
+// or "#"; "/" when the URL has none or libcurl cannot read it.
 std::string urlPath(std::string_view url);
 
 // The registered domain of a lower-cased host: its last two labels, or its last three under a

@@ -73,7 +73,8 @@ struct HttpLimits {
 // The connections of one query run. A fetch on it leaves the connections it made here, and the
 // run's next fetch to the same server (scheme, host and port) on the same route (no proxy, or the
 // same proxy with the same sign-in) goes out on one of them, with the TLS sessions and name
-// look-ups made before; a kept connection that its server has closed is replaced by a new one
+// look-ups made before; a kept connection that its server has closed, or that has anything
+// waiting to be read before the next request (bytes past an answer), is replaced by a new one
 // without a failure. Destroying it closes every connection at once: nothing outlives the run.
 // Its fetches go one at a time.
 class RunConnections {

@@ -15,12 +15,13 @@
 
 #include "engine/request/fetch.h"
 #include "engine/request/libcurl.h"
+#include "engine/request/password_mask.h"
 #include "engine/request/redirect_target.h"
 #include "engine/request/run_connections.h"
 #include "engine/request/tls_trust.h"
 #include "engine/request/url_encoding.h"
 
-static_assert(CURL_ERROR_SIZE == 256, "errorText_ is sized for libcurl's error buffer");
+static_assert(CURL_ERROR_SIZE == 256, "Attempt::errorText is sized for libcurl's error buffer");
 
 namespace engine {
 
@@ -44,11 +45,11 @@ constexpr CURLcode kStopped = CURLE_ABORTED_BY_CALLBACK;
 
 constexpr int kMaxRedirects = 10;
 
-// The bound on one response's headers: below libcurl's own (300 KiB in all), which it reports as
-// a broken connection in 7.88; a single line past libcurl's 100 KiB it reports as an allocation
-// that failed in 7.88 and, from 8.6, as CURLE_TOO_LARGE.
+// The bound on the headers of the answers to one request, interim answers with the last: below
+// libcurl's own (300 KiB in all), which it reports as a broken connection in 7.88; a single line
+// past libcurl's 100 KiB it reports as an allocation that failed in 7.88 and, from 8.6, as
+// CURLE_TOO_LARGE.
 constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
-constexpr int kTooLarge = 100;  // CURLE_TOO_LARGE, which 7.88's headers do not name
 
 bool startsWithNoCase(std::string_view line, std::string_view prefix) {
     return line.size() >= prefix.size() &&
@@ -74,18 +75,9 @@ std::chrono::milliseconds leftUntil(std::chrono::steady_clock::time_point deadli
                                                                  std::chrono::steady_clock::now());
 }
 
-// The scheme, host and port a URL names: a redirection to another one asks for its route anew.
-std::string serverOf(const std::string& url) {
-    const std::size_t scheme = url.find("://");
-    if (scheme == std::string::npos) {
-        return url;
-    }
-    return url.substr(0, url.find_first_of("/?#", scheme + 3));
-}
-
-// One easy handle driven through the multi handle of its route (run_connections.h), so that its
-// waits for the network can be woken from another thread. The multi handle runs one transfer at a
-// time and keeps the connection when the transfer is done.
+// One easy handle driven through the multi handle of its server on its route (run_connections.h),
+// so that its waits for the network can be woken from another thread. The multi handle runs one
+// transfer at a time and keeps the connection when the transfer is done.
 class StoppableTransfer {
   public:
     StoppableTransfer(CURL* easy, CURLM* multi) : easy_(easy), multi_(multi) {
@@ -177,7 +169,7 @@ void HttpRequest::open(std::string_view method, const std::string& url, bool asy
     // thread rather than waited for: a resolver that hangs costs the row its limit, not the
     // system resolver's own retries.
     setOption(handle, CURLOPT_QUICK_EXIT, 1L);
-    setOption(handle, CURLOPT_ERRORBUFFER, errorText_.data());
+    setOption(handle, CURLOPT_ERRORBUFFER, attempt_.errorText.data());
     setOption(handle, CURLOPT_WRITEFUNCTION, &HttpRequest::receiveBody);
     setOption(handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
     setOption(handle, CURLOPT_HEADERFUNCTION, &HttpRequest::receiveHeader);
@@ -191,16 +183,17 @@ void HttpRequest::send(std::stop_token stop) {
     if (!opened_) {
         throw std::logic_error("HttpRequest::send before open");
     }
-    body_.clear();
+    attempt_ = {};
     redirects_.clear();
     status_ = 0;
     // One limit for the whole exchange, redirections and proxy look-ups included.
     const auto deadline = std::chrono::steady_clock::now() + limits_.totalTimeout;
     std::string url = url_;
-    std::string routedServer;
+    Server routedServer;
     std::vector<ProxyRoute> routes;
     for (int redirects = 0;; ++redirects) {
-        if (const std::string server = serverOf(url); routes.empty() || server != routedServer) {
+        const Server server = serverOf(url);
+        if (routes.empty() || server != routedServer) {
             // A look-up waits no longer than the connection it is for, nor past the exchange.
             const std::chrono::milliseconds left = leftUntil(deadline);
             if (left.count() <= 0) {
@@ -214,7 +207,7 @@ void HttpRequest::send(std::stop_token stop) {
             routedServer = server;
         }
         setOption(handle_.get(), CURLOPT_URL, url.c_str());
-        exchange(routes, stop, deadline);
+        exchange(routes, server, stop, deadline);
         if (!redirecting()) {
             return;
         }
@@ -223,7 +216,7 @@ void HttpRequest::send(std::stop_token stop) {
                              FetchFailure::RedirectLoop, redirects_);
         }
         try {
-            url = redirectTarget(url, *location_);
+            url = redirectTarget(url, *attempt_.location);
         } catch (const FetchError& refused) {
             throw FetchError(refused.what(), refused.kind(), redirects_);
         }
@@ -240,7 +233,8 @@ std::string HttpRequest::timeOutDetail(bool connecting) const {
            std::to_string(limits_.totalTimeout.count()) + " ms";
 }
 
-void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::stop_token& stop,
+void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const Server& server,
+                           const std::stop_token& stop,
                            std::chrono::steady_clock::time_point deadline) {
     for (std::size_t tried = 0; tried < routes.size(); ++tried) {
         const ProxyRoute& route = routes[tried];
@@ -250,22 +244,13 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         }
         takeRoute(route);
         setOption(handle_.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-        body_.clear();
-        bodyTooLarge_ = false;
-        signInDemanded_ = signInChallenged_ = signInGivenUp_ = false;
-        signInsRefused_ = 0;
-        bodyFailure_ = nullptr;
-        headerFailure_ = nullptr;
-        requestsSent_ = 0;
-        arrivingStatus_ = 0;
-        location_.reset();
-        headerBytes_ = 0;
-        inHead_ = headersTooLarge_ = false;
-        errorText_[0] = '\0';
-        // The route's kept connections: one to the URL's server serves this attempt if it stands.
-        const RouteConnections kept = connections_->routes().forRoute(route);
-        setOption(handle_.get(), CURLOPT_SHARE, kept.sessions);
-        const CURLcode result = StoppableTransfer(handle_.get(), kept.multi).run(stop);
+        attempt_ = {};
+        // The connections kept to the URL's server on this route: one serves this attempt if it
+        // stands and has nothing waiting to be read.
+        ServerConnections& kept = connections_->routes().forServer(route, server);
+        const CURLcode result =
+            StoppableTransfer(handle_.get(), kept.prepare(handle_.get())).run(stop);
+        kept.transferred(handle_.get());
         const std::string via = route.shown.empty() ? "" : "proxy " + route.shown + ": ";
         if (result == CURLE_OK) {
             long status = 0;
@@ -273,23 +258,23 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
             status_ = static_cast<int>(status);
             // A 407 is the proxy's page, not the server's: it came back unanswered.
             if (status_ == 407 && !route.shown.empty()) {
-                body_.clear();
+                attempt_.body.clear();
                 status_ = 0;
                 throw FetchError(via + "the proxy asked for a sign-in that was not accepted",
                                  FetchFailure::ProxySignInFailed, redirects_);
             }
             return;
         }
-        body_.clear();
+        attempt_.body.clear();
         if (result == kStopped && stop.stop_requested()) {
             throw FetchError(kStoppedMessage, FetchFailure::FetchFailed, redirects_);
         }
-        if (headersTooLarge_) {
+        if (attempt_.headersTooLarge) {
             throw FetchError(
                 "response headers larger than " + std::to_string(kMaxHeaderBytes) + " bytes",
                 FetchFailure::HeadersTooLarge, redirects_);
         }
-        if (bodyTooLarge_) {
+        if (attempt_.bodyTooLarge) {
             throw FetchError(
                 "response body larger than " + std::to_string(limits_.maxBodyBytes) + " bytes",
                 FetchFailure::PageTooLarge, redirects_);
@@ -303,19 +288,19 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
                 throw FetchError(std::string(what) + error.what(), kind, redirects_);
             }
         };
-        if (bodyFailure_) {
-            rethrowAs(bodyFailure_, "response body could not be held: ",
+        if (attempt_.bodyFailure) {
+            rethrowAs(attempt_.bodyFailure, "response body could not be held: ",
                       FetchFailure::PageTooLarge);
         }
-        if (headerFailure_) {
-            rethrowAs(headerFailure_, "response headers could not be taken: ",
+        if (attempt_.headerFailure) {
+            rethrowAs(attempt_.headerFailure, "response headers could not be taken: ",
                       FetchFailure::FetchFailed);
         }
-        if (signInGivenUp_) {
+        if (attempt_.signInGivenUp) {
             throw FetchError(via + "the proxy refused the user's own sign-in",
                              FetchFailure::ProxySignInFailed, redirects_);
         }
-        const FetchFailure kind = kindOf(result, route);
+        const FetchFailure kind = failureOf(endOf(result, route));
         const bool unreached = kind == FetchFailure::ProxyUnreachable ||
                                kind == FetchFailure::HostNotFound ||
                                kind == FetchFailure::ConnectionRefused ||
@@ -323,16 +308,16 @@ void HttpRequest::exchange(const std::vector<ProxyRoute>& routes, const std::sto
         if (unreached && tried + 1 < routes.size()) {
             continue;  // the next way out
         }
-        std::string detail =
-            errorText_[0] != '\0' ? errorText_.data() : libcurl().easy_strerror(result);
+        std::string detail = attempt_.errorText[0] != '\0' ? attempt_.errorText.data()
+                                                           : libcurl().easy_strerror(result);
         if (result == CURLE_OPERATION_TIMEDOUT) {
             // libcurl's words give the time this attempt had, not the limit that ran out.
             // The connect limit ran out only where it was the nearer one and no request went out.
-            detail = timeOutDetail(requestsSent_ == 0 && limits_.connectTimeout < left);
+            detail = timeOutDetail(attempt_.requestsSent == 0 && limits_.connectTimeout < left);
         } else if (kind == FetchFailure::HeadersTooLarge) {
             detail = "a response header line longer than libcurl takes";
         }
-        throw FetchError(withoutPassword(via + detail, route), kind, redirects_);
+        throw FetchError(withoutPassword(via + detail, route.password), kind, redirects_);
     }
 }
 
@@ -370,76 +355,25 @@ void HttpRequest::takeRoute(const ProxyRoute& route) {
     }
 }
 
-FetchFailure HttpRequest::kindOf(int result, const ProxyRoute& route) const {
+TransferEnd HttpRequest::endOf(int result, const ProxyRoute& route) const {
+    TransferEnd end;
+    end.code = result;
+    end.throughProxy = !route.shown.empty();
+    libcurl().easy_getinfo(handle_.get(), CURLINFO_HTTP_CONNECTCODE, &end.tunnelStatus);
     curl_off_t connected = 0;
     libcurl().easy_getinfo(handle_.get(), CURLINFO_CONNECT_TIME_T, &connected);
-    if (!route.shown.empty()) {
-        // The connection was the proxy's; an answer to CONNECT other than 2xx is the proxy's.
-        long tunnel = 0;
-        libcurl().easy_getinfo(handle_.get(), CURLINFO_HTTP_CONNECTCODE, &tunnel);
-        if (tunnel == 407) {
-            return FetchFailure::ProxySignInFailed;
-        }
-        if (tunnel != 0 && tunnel / 100 != 2) {
-            return FetchFailure::ProxyRefused;
-        }
-        switch (static_cast<CURLcode>(result)) {
-            case CURLE_COULDNT_RESOLVE_PROXY:
-            case CURLE_COULDNT_CONNECT:
-                return FetchFailure::ProxyUnreachable;
-            case CURLE_OPERATION_TIMEDOUT:
-                if (connected == 0) {
-                    return FetchFailure::ProxyUnreachable;
-                }
-                break;
-            case CURLE_PROXY:
-                return FetchFailure::ProxyRefused;
-            case CURLE_SEND_ERROR:
-            case CURLE_RECV_ERROR:
-            case CURLE_GOT_NOTHING:
-                if (tunnel == 0) {
-                    return FetchFailure::ProxyRefused;  // no tunnel: the proxy itself broke off
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    if (result == kTooLarge || (result == CURLE_OUT_OF_MEMORY && inHead_)) {
-        return FetchFailure::HeadersTooLarge;
-    }
-    switch (static_cast<CURLcode>(result)) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            return FetchFailure::HostNotFound;
-        case CURLE_COULDNT_CONNECT:
-            return FetchFailure::ConnectionRefused;
-        case CURLE_OPERATION_TIMEDOUT:
-            // One code for both limits. The request goes out once its connection stands, TLS
-            // handshake and all: an attempt whose request never went out ran out of the connect
-            // limit (or of the whole limit before it; either way no server answered).
-            return requestsSent_ == 0 ? FetchFailure::ConnectTimeout
-                                      : FetchFailure::ExchangeTimeout;
-        case CURLE_SEND_ERROR:
-        case CURLE_RECV_ERROR:
-        case CURLE_PARTIAL_FILE:
-        case CURLE_GOT_NOTHING:
-        case CURLE_HTTP2:
-        case CURLE_HTTP2_STREAM:
-            return FetchFailure::ConnectionBroken;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            // No Location of another scheme gets this far (redirectTarget): the server's answer
-            // was no HTTP at all, after a redirection or not.
-            return FetchFailure::FetchFailed;
-        case CURLE_PEER_FAILED_VERIFICATION:
-            return FetchFailure::CertificateNotTrusted;
-        default:
-            return FetchFailure::FetchFailed;
-    }
+    end.connected = connected != 0;
+    end.requestSent = attempt_.requestsSent != 0;
+    end.inHead = attempt_.inHead;
+    return end;
 }
 
 int HttpRequest::countRequestSent(void* self, char*, char*, int, int) noexcept {
-    ++static_cast<HttpRequest*>(self)->requestsSent_;
+    Attempt& attempt = static_cast<HttpRequest*>(self)->attempt_;
+    ++attempt.requestsSent;
+    // The headers of every answer to it count together, interim answers (100 Continue) with the
+    // last, as libcurl counts them against its own bound.
+    attempt.headerBytes = 0;
     return CURL_PREREQFUNC_OK;
 }
 
@@ -449,7 +383,7 @@ std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t
     const std::size_t length = size * count;
     try {
         std::string_view line(data, length);
-        request.headerBytes_ += line.size();
+        request.attempt_.headerBytes += line.size();
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
             line.remove_suffix(1);
         }
@@ -458,34 +392,33 @@ std::size_t HttpRequest::receiveHeader(char* data, std::size_t size, std::size_t
         }
         request.watchSignIn(line);
     } catch (...) {
-        request.headerFailure_ = std::current_exception();
+        request.attempt_.headerFailure = std::current_exception();
         return 0;  // libcurl stops the transfer; send reports it
     }
-    return request.signInGivenUp_ ? 0 : length;  // 0 makes libcurl stop the transfer
+    return request.attempt_.signInGivenUp ? 0 : length;  // 0 makes libcurl stop the transfer
 }
 
 bool HttpRequest::watchResponse(std::string_view line) {
     if (startsWithNoCase(line, "HTTP/")) {
         // A status line: "HTTP/1.1 302 Found", the first of a response's head.
         const std::size_t code = line.find(' ');
-        arrivingStatus_ = 0;
+        attempt_.arrivingStatus = 0;
         if (code != std::string_view::npos && line.size() >= code + 4) {
             const std::string_view digits = line.substr(code + 1, 3);
             if (std::all_of(digits.begin(), digits.end(),
                             [](char c) { return c >= '0' && c <= '9'; })) {
-                arrivingStatus_ = std::stoi(std::string(digits));
+                attempt_.arrivingStatus = std::stoi(std::string(digits));
             }
         }
-        location_.reset();
-        headerBytes_ = line.size();
-        inHead_ = true;
+        attempt_.location.reset();
+        attempt_.inHead = true;
     } else if (line.empty()) {
-        inHead_ = false;
+        attempt_.inHead = false;
     } else if (startsWithNoCase(line, "Location:")) {
-        location_ = std::string(line.substr(std::string_view("Location:").size()));
+        attempt_.location = std::string(line.substr(std::string_view("Location:").size()));
     }
-    if (headerBytes_ > kMaxHeaderBytes) {
-        headersTooLarge_ = true;
+    if (attempt_.headerBytes > kMaxHeaderBytes) {
+        attempt_.headersTooLarge = true;
         return false;
     }
     return true;
@@ -495,9 +428,9 @@ void HttpRequest::watchSignIn(std::string_view line) {
     if (startsWithNoCase(line, "HTTP/")) {
         // A status line: "HTTP/1.1 407 Proxy Authentication Required", whose code watchResponse
         // has just read.
-        signInDemanded_ = arrivingStatus_ == 407;
-        signInChallenged_ = false;
-    } else if (signInDemanded_ && startsWithNoCase(line, "Proxy-Authenticate:")) {
+        attempt_.signInDemanded = attempt_.arrivingStatus == 407;
+        attempt_.signInChallenged = false;
+    } else if (attempt_.signInDemanded && startsWithNoCase(line, "Proxy-Authenticate:")) {
         // "NTLM <token>" or "Negotiate <token>" continues a handshake under way.
         std::string_view value = line.substr(std::string_view("Proxy-Authenticate:").size());
         value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
@@ -505,12 +438,12 @@ void HttpRequest::watchSignIn(std::string_view line) {
         const std::string_view scheme = value.substr(0, space);
         if (space != std::string_view::npos && (scheme == "NTLM" || scheme == "Negotiate") &&
             value.find_first_not_of(' ', space) != std::string_view::npos) {
-            signInChallenged_ = true;
+            attempt_.signInChallenged = true;
         }
-    } else if (line.empty() && signInDemanded_) {
-        signInDemanded_ = false;
-        if (!signInChallenged_ && ++signInsRefused_ > 1) {
-            signInGivenUp_ = true;
+    } else if (line.empty() && attempt_.signInDemanded) {
+        attempt_.signInDemanded = false;
+        if (!attempt_.signInChallenged && ++attempt_.signInsRefused > 1) {
+            attempt_.signInGivenUp = true;
         }
     }
 }
@@ -522,26 +455,26 @@ std::size_t HttpRequest::receiveBody(char* data, std::size_t size, std::size_t c
     if (request.redirecting()) {
         return length;  // a redirection's own body is not the page
     }
-    if (length > request.limits_.maxBodyBytes - request.body_.size()) {
-        request.bodyTooLarge_ = true;
+    if (length > request.limits_.maxBodyBytes - request.attempt_.body.size()) {
+        request.attempt_.bodyTooLarge = true;
         return 0;  // makes libcurl stop the transfer with CURLE_WRITE_ERROR
     }
     // Nothing may unwind through libcurl's C code: a body that cannot be held stops the transfer
     // the same way, and send reports it.
     try {
-        if (request.body_.empty()) {
+        if (request.attempt_.body.empty()) {
             // One allocation for a body that announces its length (within the limit).
             curl_off_t announced = -1;
             libcurl().easy_getinfo(request.handle_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
                                    &announced);
             if (announced > 0 &&
                 static_cast<std::size_t>(announced) <= request.limits_.maxBodyBytes) {
-                request.body_.reserve(static_cast<std::size_t>(announced));
+                request.attempt_.body.reserve(static_cast<std::size_t>(announced));
             }
         }
-        request.body_.append(data, length);
+        request.attempt_.body.append(data, length);
     } catch (...) {
-        request.bodyFailure_ = std::current_exception();
+        request.attempt_.bodyFailure = std::current_exception();
         return 0;
     }
     return length;

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "engine/request/fetch.h"
-#include "engine/request/proxy.h"
 #include "engine/request/proxy_route.h"
+#include "engine/request/run_connections.h"
+#include "engine/request/transfer_failure.h"
+#include "engine/request/proxy.h"
 
 namespace engine {
 
@@ -54,7 +56,7 @@ class HttpRequest {
     void send(std::stop_token stop = {});
 
     // The raw body bytes of the response, after content decoding. Empty before send.
-    const std::string& responseBody() const { return body_; }
+    const std::string& responseBody() const { return attempt_.body; }
     // The HTTP status of the last response (after redirections); 0 before send.
     int status() const { return status_; }
     // The URLs that redirections sent the last exchange on to, in order, also when it failed on
@@ -84,14 +86,16 @@ class HttpRequest {
     void watchSignIn(std::string_view line);
     // The response arriving is a redirection to follow, whose body is not the page.
     bool redirecting() const {
-        return arrivingStatus_ >= 300 && arrivingStatus_ <= 399 && location_.has_value();
+        return attempt_.arrivingStatus >= 300 && attempt_.arrivingStatus <= 399 &&
+               attempt_.location.has_value();
     }
-    // One hop: the exchange with the URL set, on the first of `routes` that can be reached.
-    void exchange(const std::vector<ProxyRoute>& routes, const std::stop_token& stop,
-                  std::chrono::steady_clock::time_point deadline);
+    // One hop: the exchange with the URL set, to `server` on the first of `routes` that can be
+    // reached.
+    void exchange(const std::vector<ProxyRoute>& routes, const Server& server,
+                  const std::stop_token& stop, std::chrono::steady_clock::time_point deadline);
     void takeRoute(const ProxyRoute& route);
-    // The kind of failure that libcurl's `result` of the exchange on `route` stands for.
-    FetchFailure kindOf(int result, const ProxyRoute& route) const;
+    // How the attempt on `route` stood when libcurl ended it with `result`.
+    TransferEnd endOf(int result, const ProxyRoute& route) const;
     // The words of a time-out, naming the limit that ran out: the connect limit while
     // `connecting`, otherwise the exchange's.
     std::string timeOutDetail(bool connecting) const;
@@ -103,27 +107,36 @@ class HttpRequest {
     std::unique_ptr<RunConnections> ownConnections_;
     RunConnections* connections_;
     std::unique_ptr<void, EasyHandleDeleter> handle_;
-    std::array<char, 256> errorText_{};  // libcurl's CURL_ERROR_SIZE
-    std::string body_;
     std::vector<std::string> redirects_;
     int status_ = 0;
     bool opened_ = false;
-    bool bodyTooLarge_ = false;
-    // Of the responses to the current attempt: is the one arriving a 407, has it brought a
-    // challenge, how many 407s came without one, and was the exchange ended for that.
-    bool signInDemanded_ = false;
-    bool signInChallenged_ = false;
-    int signInsRefused_ = 0;
-    bool signInGivenUp_ = false;
-    // Of the response arriving: its status line's code, its Location, its header bytes so far.
-    int arrivingStatus_ = 0;
-    std::optional<std::string> location_;
-    std::size_t headerBytes_ = 0;
-    bool inHead_ = false;
-    bool headersTooLarge_ = false;
-    std::exception_ptr bodyFailure_;    // what the body callback could not do
-    std::exception_ptr headerFailure_;  // what the header callback could not do
-    long requestsSent_ = 0;             // in the current attempt
+
+    // What one attempt, a transfer on one route, has learnt: made afresh for each, so that nothing
+    // of one attempt's reaches the next.
+    struct Attempt {
+        std::string body;
+        bool bodyTooLarge = false;
+        // Of its responses: is the one arriving a 407, has it brought a challenge, how many 407s
+        // came without one, and was the exchange ended for that.
+        bool signInDemanded = false;
+        bool signInChallenged = false;
+        int signInsRefused = 0;
+        bool signInGivenUp = false;
+        // Of the response arriving: its status line's code and its Location; and the header
+        // bytes of the answers to the request so far.
+        int arrivingStatus = 0;
+        std::optional<std::string> location;
+        std::size_t headerBytes = 0;
+        bool inHead = false;
+        bool headersTooLarge = false;
+        std::exception_ptr bodyFailure;    // what the body callback could not do
+        std::exception_ptr headerFailure;  // what the header callback could not do
+        long requestsSent = 0;
+        // libcurl's words (CURL_ERROR_SIZE), written where CURLOPT_ERRORBUFFER points: a member,
+        // so that making the attempt afresh leaves it where it is.
+        std::array<char, 256> errorText{};
+    };
+    Attempt attempt_;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -29,10 +30,12 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
-// The URL's scheme in lower case; empty when it names none.
+// The URL's scheme in lower case, as libcurl reads it; empty when it names none.
 std::string schemeOf(const std::string& url) {
-    const std::size_t colon = url.find("://");
-    return colon == std::string::npos ? std::string() : lowerCase(url.substr(0, colon));
+    CurlUrl parts;
+    return parts.set(url, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK
+               ? lowerCase(parts.get(CURLUPART_SCHEME))
+               : std::string();
 }
 
 std::string upperCase(std::string_view text) {
@@ -42,15 +45,20 @@ std::string upperCase(std::string_view text) {
     return upper;
 }
 
-// A variable's value when it is set and not empty, read in lower case first, then in upper case.
-const char* variable(const std::string& lowerName) {
+// A variable that is set and not empty, read in lower case first, then in upper case: its name as
+// it is set, and its value.
+struct Variable {
+    std::string name;
+    std::string value;
+};
+std::optional<Variable> variable(const std::string& lowerName) {
     for (const std::string& name : {lowerName, upperCase(lowerName)}) {
         const char* value = std::getenv(name.c_str());
         if (value != nullptr && *value != '\0') {
-            return value;
+            return Variable{name, value};
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 bool isProxyScheme(const std::string& scheme) {
@@ -70,13 +78,26 @@ ProxyRoute variableRoute(const std::string& name, const std::string& value) {
     const CURLUcode result = url.set(address, CURLU_NON_SUPPORT_SCHEME);
     const std::string scheme = lowerCase(url.get(CURLUPART_SCHEME));
     const std::string host = url.get(CURLUPART_HOST);
-    if (result != CURLUE_OK || !isProxyScheme(scheme) || host.empty()) {
-        // The value itself is never quoted: it may hold a password.
-        throw FetchError("the proxy variable " + name + " names no proxy that can be used (" +
-                             (result != CURLUE_OK ? libcurl().url_strerror(result)
-                                                  : "no http, https or socks proxy") +
-                             ")",
-                         FetchFailure::ProxySettingInvalid);
+    // The value itself is never quoted: it may hold a password.
+    const auto unusable = [&](const std::string& why) {
+        return FetchError("the proxy variable " + name + " names no proxy that can be used (" +
+                              why + ")",
+                          FetchFailure::ProxySettingInvalid);
+    };
+    if (result != CURLUE_OK) {
+        throw unusable(libcurl().url_strerror(result));
+    }
+    if (!isProxyScheme(scheme) || host.empty()) {
+        throw unusable("no http, https or socks proxy");
+    }
+    // A sign-in whose password holds "/", "?" or "#" unencoded ends the address there, its user
+    // name read as the host and the password's first digits as the port: what follows the "@"
+    // was meant for the proxy.
+    for (const CURLUPart part : {CURLUPART_PATH, CURLUPART_QUERY, CURLUPART_FRAGMENT}) {
+        if (url.get(part).find('@') != std::string::npos) {
+            throw unusable("an \"@\" after the address: a password's \"/\", \"?\" and \"#\" "
+                           "must be percent-encoded");
+        }
     }
     const std::string port = url.get(CURLUPART_PORT);
     const std::string hostPort = port.empty() ? host : host + ":" + port;
@@ -93,22 +114,6 @@ bool isHost(const std::string& host) {
         return static_cast<unsigned char>(c) <= 0x20 ||
                std::string_view("@/\\?#%").find(c) != std::string_view::npos;
     });
-}
-
-// `text` as a URL's user information holds it: every byte but the unreserved ones encoded.
-std::string percentEncoded(std::string_view text, const char* hexDigits) {
-    std::string encoded;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) != 0 || std::string_view("-._~").find(c) != std::string_view::npos) {
-            encoded += c;
-            continue;
-        }
-        encoded += '%';
-        encoded += hexDigits[byte >> 4];
-        encoded += hexDigits[byte & 0x0F];
-    }
-    return encoded;
 }
 
 std::string hostForUrl(const std::string& host) {
@@ -174,8 +179,8 @@ std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& loo
         return {ProxyRoute{}};
     }
     for (const std::string& name : {scheme + "_proxy", std::string("all_proxy")}) {
-        if (const char* value = variable(name)) {
-            return {variableRoute(name, value)};
+        if (const std::optional<Variable> set = variable(name)) {
+            return {variableRoute(set->name, set->value)};
         }
     }
     if (!lookup) {
@@ -196,24 +201,9 @@ std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& loo
         }
     }
     if (routes.empty()) {
-        throw FetchError("the proxy look-up named no usable proxy",
-                         FetchFailure::ProxyLookupFailed);
+        throw FetchError("the proxy look-up named no usable proxy", FetchFailure::ProxyLookupFailed);
     }
     return routes;
-}
-
-std::string withoutPassword(std::string text, const ProxyRoute& route) {
-    if (route.password.empty()) {
-        return text;
-    }
-    for (const std::string& form :
-         {route.password, percentEncoded(route.password, "0123456789ABCDEF"),
-          percentEncoded(route.password, "0123456789abcdef")}) {
-        for (std::size_t at = text.find(form); at != std::string::npos; at = text.find(form, at)) {
-            text.replace(at, form.size(), "***");
-        }
-    }
-    return text;
 }
 
 }  // namespace engine

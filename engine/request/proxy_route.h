@@ -28,17 +28,16 @@ struct ProxyRoute {
 
 // The routes for `url`, in the order they are to be tried. A proxy variable for the URL's scheme
 // (http_proxy, https_proxy, all_proxy, in either case) gives the one route it names, and the
-// look-up is not asked; libcurl still honours no_proxy. A variable whose value names no proxy is
-// FetchError ProxySettingInvalid, which names the variable but not its value. Otherwise
+// look-up is not asked; libcurl still honours no_proxy. A variable whose value names no proxy, or
+// one read as a proxy other than it meant (an "@" after the address: a password's "/", "?" or "#"
+// unencoded), is FetchError ProxySettingInvalid, which names the variable as it is set but
+// nothing of its value. Otherwise
 // `lookup` is asked on a thread of its own and waited for at most `limit`: FetchError
 // ProxyLookupFailed when it throws, gives no answer in time or gives one that names no usable
 // proxy (a host holding "@" or "/" is none); FetchError as soon as `stop` is requested. Without a
 // look-up, or for a scheme other than http and https, the one route is direct.
 std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& lookup,
                                   std::chrono::milliseconds limit, const std::stop_token& stop);
-
-// `text` with every form of the route's password (as it is, or percent-encoded) masked.
-std::string withoutPassword(std::string text, const ProxyRoute& route);
 
 // The message of a fetch that its stop ended.
 extern const char* const kStoppedMessage;

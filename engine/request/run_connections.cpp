@@ -1,41 +1,35 @@
 #include "engine/request/run_connections.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 
 #include "engine/request/fetch.h"
 #include "engine/request/libcurl.h"
+#include "engine/request/socket_input.h"
 
 namespace engine {
 
-namespace {
-
-// Connections one route keeps at most. libcurl's own bound (four per transfer in the handle) would
-// close the first servers' connections before their second rows; a run asks twelve rows, each
-// sent on at most ten times.
-constexpr long kMostKeptPerRoute = 64;
-
-}  // namespace
-
-std::string routeKey(const ProxyRoute& route) {
-    // The sign-in is part of the way out: a connection signed in for one user never serves
-    // another. The key is never shown.
-    std::string key = route.curlProxy.empty() ? "direct" : "proxy " + route.curlProxy;
-    if (!route.user.empty() || !route.password.empty()) {
-        key += ", signed in with " + std::to_string(route.user.size()) + ":" + route.user + ":" +
-               route.password;
+Server serverOf(const std::string& url) {
+    CurlUrl parsed;
+    if (parsed.set(url, CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        return Server{"", url, ""};
     }
-    if (route.signInAsUser) {
-        key += ", signed in as the user";
+    Server server{parsed.get(CURLUPART_SCHEME), parsed.get(CURLUPART_HOST),
+                  parsed.get(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+    for (std::string* part : {&server.scheme, &server.host}) {
+        std::transform(part->begin(), part->end(), part->begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     }
-    return key;
+    return server;
 }
 
 RunConnections::RunConnections() : routes_(std::make_unique<Routes>()) {}
 
 RunConnections::~RunConnections() = default;
 
-void RunConnections::Routes::MultiHandleDeleter::operator()(CURLM* multi) const {
+void ServerConnections::MultiHandleDeleter::operator()(CURLM* multi) const {
     libcurl().multi_cleanup(multi);  // closes the connections it holds
 }
 
@@ -43,26 +37,77 @@ void RunConnections::Routes::ShareDeleter::operator()(CURLSH* share) const {
     libcurl().share_cleanup(share);
 }
 
-RouteConnections RunConnections::Routes::forRoute(const ProxyRoute& route) {
-    const std::string key = routeKey(route);
-    if (const auto found = byRoute_.find(key); found != byRoute_.end()) {
-        return {found->second.multi.get(), found->second.sessions.get()};
+CURLM* ServerConnections::prepare(CURL* easy) {
+    if (multi_ && !multiplexed_ && anyInputWaiting()) {
+        multi_.reset();
     }
-    Kept kept;
-    kept.multi.reset(libcurl().multi_init());
-    kept.sessions.reset(libcurl().share_init());
-    if (!kept.multi || !kept.sessions) {
-        throw FetchError("could not create the libcurl handles that keep connections");
+    if (!multi_) {
+        multi_.reset(libcurl().multi_init());
+        if (!multi_) {
+            throw FetchError("could not create the libcurl handle that keeps connections");
+        }
     }
-    if (libcurl().multi_setopt(kept.multi.get(), CURLMOPT_MAXCONNECTS, kMostKeptPerRoute) !=
-            CURLM_OK ||
-        libcurl().share_setopt(kept.sessions.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) !=
-            CURLSHE_OK) {
-        throw FetchError("libcurl refused to keep connections");
+    setOption(easy, CURLOPT_SHARE, sessions_);
+    // libcurl calls these with the connection's own copy of the pointer, also once the transfer
+    // that made the connection is over: `this` lives as long as the multi handle.
+    setOption(easy, CURLOPT_SOCKOPTFUNCTION, &ServerConnections::socketOpened);
+    setOption(easy, CURLOPT_SOCKOPTDATA, static_cast<void*>(this));
+    setOption(easy, CURLOPT_CLOSESOCKETFUNCTION, &ServerConnections::closeSocket);
+    setOption(easy, CURLOPT_CLOSESOCKETDATA, static_cast<void*>(this));
+    return multi_.get();
+}
+
+void ServerConnections::transferred(CURL* easy) {
+    long version = CURL_HTTP_VERSION_NONE;
+    libcurl().easy_getinfo(easy, CURLINFO_HTTP_VERSION, &version);
+    multiplexed_ = version != CURL_HTTP_VERSION_NONE && version != CURL_HTTP_VERSION_1_0 &&
+                   version != CURL_HTTP_VERSION_1_1;
+}
+
+int ServerConnections::socketOpened(void* self, curl_socket_t socket,
+                                    curlsocktype purpose) noexcept {
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        try {
+            static_cast<ServerConnections*>(self)->open_.insert(socket);
+        } catch (...) {
+            return CURL_SOCKOPT_ERROR;  // unwatched, it is not used
+        }
     }
-    const RouteConnections handles{kept.multi.get(), kept.sessions.get()};
-    byRoute_.emplace(key, std::move(kept));
-    return handles;
+    return CURL_SOCKOPT_OK;
+}
+
+int ServerConnections::closeSocket(void* self, curl_socket_t socket) noexcept {
+    static_cast<ServerConnections*>(self)->open_.erase(socket);
+    return engine::closeSocket(socket);
+}
+
+bool ServerConnections::anyInputWaiting() const {
+    return std::any_of(open_.begin(), open_.end(), inputWaiting);
+}
+
+ServerConnections& RunConnections::Routes::forServer(const ProxyRoute& route,
+                                                     const Server& server) {
+    auto found = byRoute_.find(RouteKey(route));
+    if (found == byRoute_.end()) {
+        Route made;
+        made.sessions.reset(libcurl().share_init());
+        if (!made.sessions) {
+            throw FetchError("could not create the libcurl share that keeps TLS sessions");
+        }
+        // Name look-ups too: they outlive a server's connections closed for input waiting.
+        for (const curl_lock_data shared : {CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS}) {
+            if (libcurl().share_setopt(made.sessions.get(), CURLSHOPT_SHARE, shared) !=
+                CURLSHE_OK) {
+                throw FetchError("libcurl refused to keep TLS sessions and name look-ups");
+            }
+        }
+        found = byRoute_.emplace(RouteKey(route), std::move(made)).first;
+    }
+    std::unique_ptr<ServerConnections>& kept = found->second.byServer[server];
+    if (!kept) {
+        kept = std::make_unique<ServerConnections>(found->second.sessions.get());
+    }
+    return *kept;
 }
 
 }  // namespace engine

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/request/run_connections.h"
 #include "engine/query/query.h"
 #include "tests/engine/support/environment.h"
 #include "tests/engine/support/fake_engines.h"
+#include "tests/engine/support/http_answers.h"
 #include "tests/engine/support/local_server.h"
 
 namespace {
@@ -288,6 +290,218 @@ TEST_F(KeptPerRoute, OneProxyWithTwoUsersSignInsIsTwoRoutes) {
     }
     EXPECT_EQ(proxy.connections(), 2);
     EXPECT_EQ(origin.connections(), 0);
+}
+
+// ---- what a server sends past its answer spoils no row ------------------------------------------
+
+// What a misbehaving server, or proxy, sends after its answer to "/first", beyond that answer.
+enum class Spoil {
+    PastItsLength,  // the body goes on 2000 bytes past its Content-Length
+    AnotherAnswer,  // the answer once more, unasked for (a proxy that sends one answer twice)
+    BodyAfter204,   // the answer is a 204, which has no body, and a body follows
+    BodyAfter304,   // the same after a 304
+};
+
+// An HTTP/1.1 server that answers each request with the last segment of its target's path
+// ("/first" gives "first"), as a server or as a proxy, on connections it keeps open until they
+// have been idle for a second, served side by side. Its answer to "/first" is spoiled as `spoil`
+// says, with the spoiling bytes written `late` after the answer.
+class SpoilingServer {
+  public:
+    SpoilingServer(Spoil spoil, std::chrono::milliseconds late) : spoil_(spoil), late_(late) {}
+
+    std::string url(const std::string& target) const { return server_.url(target); }
+    ProxyChoice asProxy() const { return {"http", "127.0.0.1", server_.port()}; }
+    int connections() const { return server_.connectionCount(); }
+    // Once the spoiling bytes have been written, and a moment for loopback to deliver them.
+    bool waitUntilSpoiled() const {
+        const bool sent = waitFor([this] { return spoiled_.load(); });
+        std::this_thread::sleep_for(50ms);
+        return sent;
+    }
+
+  private:
+    static std::string answer(std::string_view status, const std::string& body) {
+        return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: text/plain\r\n" +
+               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+
+    void serve(int socket) {
+        for (;;) {
+            const std::string head = readRequestHead(socket, 1s);
+            if (head.empty()) {
+                return;
+            }
+            const std::string target = requestTarget(head);
+            const std::string name = target.substr(target.rfind('/') + 1);
+            if (name != "first") {
+                writeAll(socket, answer("200 OK", name));
+                continue;
+            }
+            std::string spoiling;
+            switch (spoil_) {
+                case Spoil::PastItsLength:
+                    writeAll(socket, answer("200 OK", name));
+                    spoiling = std::string(2000, 'x');
+                    break;
+                case Spoil::AnotherAnswer:
+                    writeAll(socket, answer("200 OK", name));
+                    spoiling = answer("200 OK", name);
+                    break;
+                case Spoil::BodyAfter204:
+                    writeAll(socket, "HTTP/1.1 204 No Content\r\n\r\n");
+                    spoiling = "<p>spoiled</p>";
+                    break;
+                case Spoil::BodyAfter304:
+                    writeAll(socket, "HTTP/1.1 304 Not Modified\r\n\r\n");
+                    spoiling = "<p>spoiled</p>";
+                    break;
+            }
+            std::this_thread::sleep_for(late_);
+            writeAll(socket, spoiling);
+            spoiled_ = true;
+        }
+    }
+
+    const Spoil spoil_;
+    const std::chrono::milliseconds late_;
+    std::atomic<bool> spoiled_{false};
+    RawSocketServer server_{[this](int socket) { serve(socket); },
+                            RawSocketServer::Connections::SideBySide};  // last: it stops first
+};
+
+struct SpoilCase {
+    const char* name;
+    Spoil spoil;
+    bool throughProxy;
+    const char16_t* first;  // the first answer's page
+    // How long after the answer the spoiling bytes follow: at once they may reach libcurl in the
+    // same read as the answer's end.
+    std::chrono::milliseconds late = 20ms;
+};
+
+std::ostream& operator<<(std::ostream& out, const SpoilCase& c) {
+    return out << c.name;
+}
+
+class InputLeftWaiting : public NoProxyVariables, public testing::WithParamInterface<SpoilCase> {};
+
+// The bytes past the first answer have arrived before the next request to the server: that
+// request goes out on a new connection and gets its own page.
+TEST_P(InputLeftWaiting, KeepsTheConnectionFromTheNextRequest) {
+    const SpoilCase& c = GetParam();
+    SpoilingServer server(c.spoil, c.late);
+    const ProxyLookup lookup = [&](const std::string&) {
+        return c.throughProxy ? std::vector<ProxyChoice>{server.asProxy()}
+                              : std::vector<ProxyChoice>{};
+    };
+    const auto urlOf = [&](const std::string& target) {
+        return c.throughProxy ? "http://server.example:8080" + target : server.url(target);
+    };
+    RunConnections connections;
+    EXPECT_EQ(fetchOn(connections, urlOf("/first"), lookup), c.first);
+    ASSERT_TRUE(server.waitUntilSpoiled());
+    try {
+        EXPECT_EQ(fetchOn(connections, urlOf("/second"), lookup), u"second");
+    } catch (const FetchError& error) {
+        ADD_FAILURE() << error.what();
+    }
+    // Bytes that came late waited on the connection, which was closed; libcurl may have read
+    // those that came at once with the answer, and then dropped the bytes or the connection.
+    if (c.late > 0ms) {
+        EXPECT_EQ(server.connections(), 2);
+    }
+}
+
+const SpoilCase kSpoilCases[] = {
+    {"past_its_length", Spoil::PastItsLength, false, u"first"},
+    {"another_answer", Spoil::AnotherAnswer, false, u"first"},
+    {"body_after_204", Spoil::BodyAfter204, false, u""},
+    {"body_after_304", Spoil::BodyAfter304, false, u""},
+    {"past_its_length_through_a_proxy", Spoil::PastItsLength, true, u"first"},
+    {"one_answer_twice_through_a_proxy", Spoil::AnotherAnswer, true, u"first"},
+    {"body_after_204_through_a_proxy", Spoil::BodyAfter204, true, u""},
+    {"body_after_304_through_a_proxy", Spoil::BodyAfter304, true, u""},
+    {"past_its_length_at_once", Spoil::PastItsLength, false, u"first", 0ms},
+    {"another_answer_at_once", Spoil::AnotherAnswer, false, u"first", 0ms},
+    {"body_after_204_at_once", Spoil::BodyAfter204, false, u"", 0ms},
+    {"body_after_304_at_once", Spoil::BodyAfter304, false, u"", 0ms},
+};
+
+INSTANTIATE_TEST_SUITE_P(Spoils, InputLeftWaiting, testing::ValuesIn(kSpoilCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two routes that differ in one field, and only there: each has connections of its own.
+struct RoutePairCase {
+    const char* name;
+    engine::ProxyRoute one;
+    engine::ProxyRoute other;
+};
+
+std::ostream& operator<<(std::ostream& out, const RoutePairCase& c) {
+    return out << c.name;
+}
+
+const std::string kProxy = "http://127.0.0.1:3128";
+
+const RoutePairCase kRoutePairCases[] = {
+    {"direct_and_a_proxy", {}, {kProxy, "127.0.0.1:3128"}},
+    {"two_proxies", {kProxy, "127.0.0.1:3128"}, {"http://127.0.0.1:3129", "127.0.0.1:3129"}},
+    {"with_and_without_the_users_own",
+     {kProxy, "127.0.0.1:3128"},
+     {kProxy, "127.0.0.1:3128", true}},
+    {"a_password_that_spells_the_users_own",
+     {kProxy, "", false, "u", "p, signed in as the user"},
+     {kProxy, "", true, "u", "p"}},
+    {"the_colon_in_the_user_or_the_password",
+     {kProxy, "", true, "u:p", "x"},
+     {kProxy, "", true, "u", "p:x"}},
+    {"a_user_without_and_a_password_without",
+     {kProxy, "", true, "u", ""},
+     {kProxy, "", true, "", "u"}},
+};
+
+class RouteKeys : public testing::TestWithParam<RoutePairCase> {};
+
+TEST_P(RouteKeys, KeepConnectionsApart) {
+    const RoutePairCase& c = GetParam();
+    RunConnections connections;
+    const engine::Server server = engine::serverOf("http://example.com/");
+    engine::ServerConnections& one = connections.routes().forServer(c.one, server);
+    EXPECT_EQ(&connections.routes().forServer(c.one, server), &one);
+    EXPECT_NE(&connections.routes().forServer(c.other, server), &one);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RouteKeys, testing::ValuesIn(kRoutePairCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A server is its scheme, host and port, whatever else its URL holds.
+TEST(Servers, AreTheirSchemeHostAndPort) {
+    EXPECT_EQ(engine::serverOf("HTTP://Example.COM/a?b#c"),
+              engine::serverOf("http://example.com:80/"));
+    EXPECT_NE(engine::serverOf("http://example.com/"), engine::serverOf("https://example.com/"));
+    EXPECT_NE(engine::serverOf("http://example.com/"),
+              engine::serverOf("http://example.com:8080/"));
+    EXPECT_NE(engine::serverOf("http://example.com/"), engine::serverOf("http://example.org/"));
+}
+
+class KeptPerServer : public NoProxyVariables {};
+
+// Through one proxy, each server's rows have a connection of their own: a proxy that sends one
+// server's answer twice, late, spoils no other server's row, and that server's next row (once the
+// second answer is there) goes out on a new connection.
+TEST_F(KeptPerServer, OneServersBytesSpoilNoOtherServersRow) {
+    SpoilingServer proxy(Spoil::AnotherAnswer, 300ms);
+    const ProxyLookup lookup = [&](const std::string&) {
+        return std::vector<ProxyChoice>{proxy.asProxy()};
+    };
+    RunConnections connections;
+    EXPECT_EQ(fetchOn(connections, "http://one.example/first", lookup), u"first");
+    EXPECT_EQ(fetchOn(connections, "http://two.example/second", lookup), u"second");
+    EXPECT_EQ(fetchOn(connections, "http://two.example/third", lookup), u"third");
+    ASSERT_TRUE(proxy.waitUntilSpoiled());
+    EXPECT_EQ(fetchOn(connections, "http://one.example/fourth", lookup), u"fourth");
+    EXPECT_EQ(proxy.connections(), 3);
 }
 
 }  // namespace

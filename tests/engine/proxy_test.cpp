@@ -339,6 +339,53 @@ TEST_F(ProxyRoutes, AVariablesPasswordIsNeverInTheReason) {
     EXPECT_EQ(outcome.detail.find("user"), std::string::npos) << outcome.detail;
 }
 
+// A sign-in whose password holds "#", "/" or "?" unencoded ends libcurl's reading of the address
+// there: the user name is read as the host and the password's first digits as the port. Such a
+// value cannot be read as it was meant; it names the variable, nothing of its value, and nothing
+// goes out, to the host it seems to name or to the proxy it meant.
+struct MisreadCase {
+    const char* name;
+    const char* variable;
+    std::string value;  // $P: the port of the server it seems to name, $S: the proxy meant
+    friend void PrintTo(const MisreadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const MisreadCase kMisreadCases[] = {
+    {"hash", "http_proxy", "http://127.0.0.1:$P#S3cret@$S/"},
+    {"slash", "http_proxy", "http://127.0.0.1:$P/S3cret@$S/"},
+    {"question_mark", "http_proxy", "http://127.0.0.1:$P?S3cret@$S/"},
+    {"without_a_scheme", "HTTP_PROXY", "127.0.0.1:$P#S3cret@$S"},
+    {"all_proxy", "all_proxy", "http://127.0.0.1:$P/x/S3cret@$S"},
+};
+
+// `text` with its one `placeholder` replaced by `by`.
+std::string filledIn(std::string text, std::string_view placeholder, const std::string& by) {
+    return text.replace(text.find(placeholder), placeholder.size(), by);
+}
+
+class MisreadVariables : public NoProxyVariables,
+                         public testing::WithParamInterface<MisreadCase> {};
+
+TEST_P(MisreadVariables, AreASettingThatCannotBeRead) {
+    const MisreadCase& c = GetParam();
+    Around around;
+    const std::string port = std::to_string(around.proxy.choice().port);
+    const std::string value = filledIn(filledIn(c.value, "$P", port), "$S", around.second.host());
+    const ScopedVariable variable(c.variable, value);
+    const Outcome outcome = fetch(answering({}), around.origin.url("/page"));
+    EXPECT_EQ(outcome.kind, FetchFailure::ProxySettingInvalid) << outcome.detail;
+    EXPECT_NE(outcome.detail.find(c.variable), std::string::npos) << outcome.detail;
+    for (const std::string& part : {std::string("S3cret"), std::string("127.0.0.1"), port}) {
+        EXPECT_EQ(outcome.detail.find(part), std::string::npos) << part << " in " << outcome.detail;
+    }
+    EXPECT_TRUE(around.proxy.targets().empty());
+    EXPECT_TRUE(around.second.targets().empty());
+    EXPECT_EQ(around.served.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, MisreadVariables, testing::ValuesIn(kMisreadCases),
+                         [](const auto& info) { return info.param.name; });
+
 // ---- the credentials the system keeps for a proxy ----------------------------------------------
 
 struct CredentialCase {

@@ -201,10 +201,12 @@ TEST(Limits, ARedirectionsLookUpWaitsOnlyForWhatIsLeft) {
     EXPECT_LT(took, 2500ms);
 }
 
-// Headers past the bound libcurl keeps them within stop the answer with their own reason.
+// Headers past the bound libcurl keeps them within stop the answer with their own reason, the
+// interim answers before it (100 Continue) counted with them, as libcurl counts them.
 struct HeadersCase {
     const char* name;
     std::string headers;  // between the status line and the blank line
+    std::size_t interimAnswers = 0;
     friend void PrintTo(const HeadersCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -219,13 +221,18 @@ std::string manyHeaderLines(std::size_t lines) {
 const HeadersCase kHeadersCases[] = {
     {"many_lines", manyHeaderLines(4000)},
     {"one_long_line", "Set-Cookie: a=" + std::string(200000, 'c') + "\r\n"},
+    {"many_interim_answers", "", 40000},
 };
 
 class LargeHeaders : public testing::TestWithParam<HeadersCase> {};
 
 TEST_P(LargeHeaders, HaveAReasonOfTheirOwn) {
-    const std::string answer = "HTTP/1.1 200 OK\r\n" + GetParam().headers +
-                               "Content-Length: 2\r\nConnection: close\r\n\r\nok";
+    std::string answer;
+    for (std::size_t interim = 0; interim < GetParam().interimAnswers; ++interim) {
+        answer += "HTTP/1.1 100 Continue\r\n\r\n";
+    }
+    answer += "HTTP/1.1 200 OK\r\n" + GetParam().headers +
+              "Content-Length: 2\r\nConnection: close\r\n\r\nok";
     RawSocketServer server([&](int socket) {
         readRequestHead(socket);
         writeAll(socket, answer);

@@ -40,8 +40,8 @@ void RequestLog::clear() {
 }
 
 LocalHttpServer::LocalHttpServer(const std::function<void(httplib::Server&)>& routes,
-                                 RequestLog* log) {
-    server_.new_task_queue = [] { return new httplib::ThreadPool(2); };
+                                 RequestLog* log, std::size_t connections) {
+    server_.new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
     server_.set_keep_alive_timeout(1);
     // As servers and proxies do on kept connections: an answer written in pieces would otherwise
     // wait for the client's delayed acknowledgement of the piece before.
@@ -78,7 +78,8 @@ std::string LocalHttpServer::url(std::string_view target) const {
     return "http://" + host() + std::string(target);
 }
 
-RawSocketServer::RawSocketServer(Serve serve) : serve_(std::move(serve)) {
+RawSocketServer::RawSocketServer(Serve serve, Connections connections)
+    : serve_(std::move(serve)), serving_(connections) {
     listener_ = sockets::bindOnLoopback(port_, true);
     thread_ = std::thread([this] { acceptLoop(); });
 }
@@ -86,6 +87,9 @@ RawSocketServer::RawSocketServer(Serve serve) : serve_(std::move(serve)) {
 RawSocketServer::~RawSocketServer() {
     stopping_ = true;
     thread_.join();
+    for (std::thread& serving : sideBySide_) {
+        serving.join();
+    }
     sockets::closeSocket(listener_);
 }
 
@@ -107,10 +111,18 @@ void RawSocketServer::acceptLoop() {
             continue;
         }
         ++connections_;
-        serve_(connection);
-        sockets::closeSocket(connection);
-        ++closed_;
+        if (serving_ == Connections::SideBySide) {
+            sideBySide_.emplace_back([this, connection] { serveAndClose(connection); });
+        } else {
+            serveAndClose(connection);
+        }
     }
+}
+
+void RawSocketServer::serveAndClose(int connection) {
+    serve_(connection);
+    sockets::closeSocket(connection);
+    ++closed_;
 }
 
 std::string readRequestHead(int socket, std::chrono::milliseconds limit) {

@@ -34,11 +34,12 @@ class RequestLog {
 
 // A cpp-httplib server listening on 127.0.0.1 at a free port. `routes` registers the handlers
 // before the server starts. Every request's target is added to `log` (when given) before it is
-// routed, so the log's order is the order in which requests arrived.
+// routed, so the log's order is the order in which requests arrived. It serves `connections`
+// connections side by side, each until it has been idle for a second.
 class LocalHttpServer {
   public:
     explicit LocalHttpServer(const std::function<void(httplib::Server&)>& routes,
-                             RequestLog* log = nullptr);
+                             RequestLog* log = nullptr, std::size_t connections = 2);
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -54,11 +55,13 @@ class LocalHttpServer {
 };
 
 // A bare TCP server on 127.0.0.1 at a free port. Each accepted connection is handed to `serve`
-// on the server's thread, one after another, and closed when `serve` returns.
+// and closed when `serve` returns: on the server's thread, one after another, or each on a thread
+// of its own, side by side, as a proxy serves its clients' connections.
 class RawSocketServer {
   public:
     using Serve = std::function<void(int socket)>;
-    explicit RawSocketServer(Serve serve);
+    enum class Connections { OneAfterAnother, SideBySide };
+    explicit RawSocketServer(Serve serve, Connections connections = Connections::OneAfterAnother);
     ~RawSocketServer();
     RawSocketServer(const RawSocketServer&) = delete;
     RawSocketServer& operator=(const RawSocketServer&) = delete;
@@ -72,13 +75,16 @@ class RawSocketServer {
 
   private:
     void acceptLoop();
+    void serveAndClose(int connection);
 
     Serve serve_;
+    Connections serving_;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
     std::atomic<int> closed_{0};
+    std::vector<std::thread> sideBySide_;  // the accepting thread's alone
     std::thread thread_;
 };
 

@@ -47,15 +47,22 @@ std::string base64(const std::string& bytes) {
     return out;
 }
 
+// As many connections as a run keeps to a proxy, one for each server, and more: a proxy serves its
+// clients' connections side by side.
+constexpr std::size_t kConnectionsSideBySide = 16;
+
 }  // namespace
 
 RecordingProxy::RecordingProxy(RequestLog* log)
     : log_(log),
-      server_([this](httplib::Server& server) {
-          server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-              answer(request, response);
-          });
-      }) {}
+      server_(
+          [this](httplib::Server& server) {
+              server.Get(".*",
+                         [this](const httplib::Request& request, httplib::Response& response) {
+                             answer(request, response);
+                         });
+          },
+          nullptr, kConnectionsSideBySide) {}
 
 void RecordingProxy::demandSignIn(std::vector<std::string> schemes) {
     const std::lock_guard lock(mutex_);
