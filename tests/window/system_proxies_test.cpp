@@ -371,6 +371,18 @@ class SystemProxiesTest : public QObject {
                               engine::FailureKind::ProxySignInFailed);
     }
 
+    // GNOME's SOCKS proxy serves a URL whose scheme has no proxy of its own, also in manual mode
+    // with a sign-in, which belongs to the http proxy and never goes to the SOCKS one.
+    void aDesktopsSocksProxyServesWithoutTheHttpSignIn() {
+        setDesktopSignIn("user", QStringLiteral("pa/S3cret"));
+        gsettings({kProxySettings + ".socks", "host", "127.0.0.1"});
+        gsettings({kProxySettings + ".socks", "port", "1080"});
+        gsettings({kProxySettings, "ignore-hosts", "[]"});
+        gsettings({kProxySettings, "mode", "manual"});
+        const std::vector<engine::ProxyChoice> handedOn = systemProxiesFor("http://127.0.0.1:1/");
+        QCOMPARE(handedOn, (std::vector{engine::ProxyChoice{"socks5h", "127.0.0.1", 1080}}));
+    }
+
     // A look-up asked outside a run waits for the system no longer than the connect limit, also
     // when the script's server never answers.
     void aLookUpOutsideARunWaitsWithADeadline() {

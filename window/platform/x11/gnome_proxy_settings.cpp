@@ -114,9 +114,9 @@ bool haveProxySchema(const Gio& gio) {
     return true;
 }
 
-// The address of the proxy one scheme's group names ("http://host:port"), or "" when it names
-// none (no host or port 0, as GNOME's settings panel leaves it).
-std::string proxyAddressOf(const ProxySettings& group) {
+// The address of the proxy one group names ("http://host:port" for `kind` "http"), or "" when it
+// names none (no host or port 0, as GNOME's settings panel leaves it).
+std::string proxyAddressOf(const ProxySettings& group, const std::string& kind) {
     std::string host = group.string("host");
     const int port = group.integer("port");
     if (host.empty() || port <= 0)
@@ -124,7 +124,7 @@ std::string proxyAddressOf(const ProxySettings& group) {
     if (host.size() > 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
     const std::string forUrl = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    const std::string address = "http://" + forUrl + ":" + std::to_string(port);
+    const std::string address = kind + "://" + forUrl + ":" + std::to_string(port);
     // A host that holds more than a host (a "@", a "/") would be read as other parts.
     const std::optional<engine::ProxyChoice> choice = engine::proxyChoiceOf(address);
     const auto sameHost = [&](const std::string& read) {
@@ -154,12 +154,18 @@ std::optional<std::vector<engine::ProxyChoice>> gnomeSignedInProxiesFor(const st
     if (proxy.string("mode") != "manual" || !http.boolean("use-authentication"))
         return std::nullopt;
 
+    // The SOCKS proxy, where one is named, serves what the http and https proxies do not, as in
+    // GNOME's own programs and libproxy 0.4; as SOCKS 5, which libproxy's "socks" is read as
+    // (GIO would try SOCKS 4a and 4 after it).
+    const std::string socks =
+        proxyAddressOf(ProxySettings(gio, "org.gnome.system.proxy.socks"), "socks5");
     const std::unique_ptr<GProxyResolver, ObjectRelease> resolver(
-        gio.resolverNew(nullptr, proxy.strings("ignore-hosts").get()), ObjectRelease{&gio});
-    // The sign-in is the http group's, and goes to either proxy, as libproxy hands it on.
+        gio.resolverNew(socks.empty() ? nullptr : socks.c_str(),
+                        proxy.strings("ignore-hosts").get()),
+        ObjectRelease{&gio});
     const ProxySettings https(gio, "org.gnome.system.proxy.https");
     for (const auto& [scheme, group] : {std::pair{"http", &http}, std::pair{"https", &https}}) {
-        if (const std::string address = proxyAddressOf(*group); !address.empty())
+        if (const std::string address = proxyAddressOf(*group, "http"); !address.empty())
             gio.setUriProxy(reinterpret_cast<GSimpleProxyResolver*>(resolver.get()), scheme,
                             address.c_str());
     }
@@ -175,7 +181,9 @@ std::optional<std::vector<engine::ProxyChoice>> gnomeSignedInProxiesFor(const st
     std::vector<engine::ProxyChoice> choices;
     for (gchar** answer = answers.get(); *answer != nullptr; ++answer) {
         if (std::optional<engine::ProxyChoice> choice = engine::proxyChoiceOf(*answer)) {
-            if (!choice->isDirect()) {
+            // The sign-in is the http group's: it goes to the http and https proxies, as libproxy
+            // hands it on, never to the SOCKS one, which may be another machine's.
+            if (choice->scheme == "http") {
                 choice->user = http.string("authentication-user");
                 choice->password = http.string("authentication-password");
             }

@@ -12,8 +12,8 @@
 
 // In a GNOME session whose proxy settings are manual with "use authentication" on, the ways out
 // for `url` as GNOME's settings give them: the http or https proxy, by the URL's scheme, with
-// GNOME's user and password as they are, unless the URL's host is on the list of hosts that
-// bypass the proxies, matched by GIO's own resolver (GSimpleProxyResolver, the one GNOME's own
+// GNOME's user and password as they are, or where that names none the SOCKS proxy, without
+// them; unless the URL's host is on the list of hosts that bypass the proxies, matched by GIO's own resolver (GSimpleProxyResolver, the one GNOME's own
 // programs resolve through). std::nullopt in any other session or mode, where libproxy answers.
 // GIO is opened at the first call in a GNOME session. Throws std::runtime_error when GIO cannot
 // be opened or asked, FetchError ProxySettingInvalid when the proxy's host cannot be read.
