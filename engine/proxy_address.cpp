@@ -69,9 +69,17 @@ std::optional<ProxyChoice> proxyChoiceOf(const std::string& address) {
         if (port < 1)
             unusable("port 0");
     }
-    return ProxyChoice{std::string(kind->curlScheme), std::move(host), port,
-                       url.get(CURLUPART_USER, CURLU_URLDECODE),
-                       url.get(CURLUPART_PASSWORD, CURLU_URLDECODE)};
+    // libcurl decodes neither part that would hold a control character ("%00").
+    const auto decoded = [&](CURLUPart part) {
+        std::string text = url.get(part, CURLU_URLDECODE);
+        if (text.empty() && !url.get(part).empty())
+            unusable("a sign-in that cannot be decoded");
+        return text;
+    };
+    std::string user = decoded(CURLUPART_USER);
+    std::string password = decoded(CURLUPART_PASSWORD);
+    return ProxyChoice{std::string(kind->curlScheme), std::move(host), port, std::move(user),
+                       std::move(password)};
 }
 
 }  // namespace engine

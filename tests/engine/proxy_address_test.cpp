@@ -73,6 +73,11 @@ const UnusableCase kUnusableCases[] = {
     {"port_0", "http://user:S3cret@127.0.0.1:0"},
     {"negative_port", "http://user:S3cret@127.0.0.1:-80"},
     {"no_host", "http://user:S3cret@:8080"},
+    {"unencoded_at", "http://user:p@S3cret@127.0.0.1:8080"},
+    // What libproxy 0.5 makes of the password "p@S3cret": joined unencoded, read again.
+    {"host_holding_the_password", "http://user:p@S3cret%40127.0.0.1:8080"},
+    {"password_with_a_nul", "http://user:S3cret%00@127.0.0.1:8080"},
+    {"user_with_a_nul", "http://us%00er:S3cret@127.0.0.1:8080"},
     {"socks_port_with_letters", "socks5://user:S3cret@127.0.0.1:1080x"},
 };
 
