@@ -161,6 +161,11 @@ std::vector<ProxyChoice> ask(const ProxyLookup& lookup, const std::string& url,
         try {
             std::rethrow_exception(answer->error);
         } catch (const std::exception& error) {
+            // A setting of the system that cannot be read: its own reason, not the script's.
+            if (const auto* setting = dynamic_cast<const FetchError*>(&error);
+                setting != nullptr && setting->kind() == FetchFailure::ProxySettingInvalid) {
+                throw;
+            }
             throw FetchError(std::string("the proxy look-up failed: ") + error.what(),
                              FetchFailure::ProxyLookupFailed);
         } catch (...) {

@@ -34,7 +34,8 @@ struct ProxyRoute {
 // nothing of its value. Otherwise
 // `lookup` is asked on a thread of its own and waited for at most `limit`: FetchError
 // ProxyLookupFailed when it throws, gives no answer in time or gives one that names no usable
-// proxy (a host holding "@" or "/" is none); FetchError as soon as `stop` is requested. Without a
+// proxy (a host holding "@" or "/" is none), but the FetchError ProxySettingInvalid it throws for
+// a setting that cannot be read as it is; FetchError as soon as `stop` is requested. Without a
 // look-up, or for a scheme other than http and https, the one route is direct.
 std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& lookup,
                                   std::chrono::milliseconds limit, const std::stop_token& stop);

@@ -53,6 +53,13 @@ void setDesktopProxy(int port, const QString& ignoreHosts) {
     gsettings({kProxySettings, "mode", "manual"});
 }
 
+// GNOME's sign-in at its http proxy, as its settings panel keeps it.
+void setDesktopSignIn(const QString& user, const QString& password) {
+    gsettings({kProxySettings + ".http", "use-authentication", "true"});
+    gsettings({kProxySettings + ".http", "authentication-user", user});
+    gsettings({kProxySettings + ".http", "authentication-password", password});
+}
+
 // GNOME's automatic configuration by a script's address.
 void setDesktopScript(const std::string& url) {
     gsettings({kProxySettings, "autoconfig-url", QString::fromStdString(url)});
@@ -92,6 +99,20 @@ std::vector<engine::LabelValue> runWithin(const engine::Settings& settings,
     });
     engine::runQuery(u"example.com", settings, sink, fetch);
     return values;
+}
+
+// Every label of a run left empty with the reason of `kind`, in whose words (its tooltip and
+// accessible description) the test's password, which holds "S3cret", is not.
+void checkEveryLabelToldOf(const std::vector<engine::LabelValue>& values,
+                           engine::FailureKind kind) {
+    QCOMPARE(values.size(), std::size_t(engine::kLabelCount));
+    for (const engine::LabelValue& value : values) {
+        QVERIFY(value.text.empty());
+        QVERIFY(value.reason);
+        QCOMPARE(value.reason->kind, kind);
+        const QString shown = QString::fromStdU16String(engine::describe(*value.reason));
+        QVERIFY2(!shown.contains(QStringLiteral("S3cret")), qPrintable(shown));
+    }
 }
 
 // Whether every label of a run was left empty with the script's reason.
@@ -264,8 +285,20 @@ class SystemProxiesTest : public QObject {
         QCOMPARE(run.filled, engine::kLabelCount);
     }
 
+    // Also with a sign-in that libproxy 0.5 cannot carry, where GNOME's own settings are read.
+    void aHostOnTheBypassListGoesDirect_data() {
+        QTest::addColumn<bool>("signIn");
+        QTest::newRow("plain") << false;
+        QTest::newRow("signed-in") << true;
+    }
+
     void aHostOnTheBypassListGoesDirect() {
+        QFETCH(bool, signIn);
         RecordingProxy proxy;
+        if (signIn) {
+            setDesktopSignIn("user", QStringLiteral("pa/S3cret"));
+            proxy.demandBasicSignIn("user", "pa/S3cret");
+        }
         setDesktopProxy(proxy.choice().port, QStringLiteral("['localhost']"));
         test_support::FakeSearchEngines engines;
         const std::string url = rowUrls(engines.settings()).front();
@@ -274,7 +307,8 @@ class SystemProxiesTest : public QObject {
         QVERIFY(!engine::fetchPage(bypassed, {.proxies = systemProxiesFor}).text.empty());
         QVERIFY(proxy.targets().empty());
         QVERIFY(!engine::fetchPage(url, {.proxies = systemProxiesFor}).text.empty());
-        QCOMPARE(proxy.targets(), std::vector{url});
+        // With a sign-in, asked without it first, then with it.
+        QCOMPARE(proxy.targets(), (signIn ? std::vector{url, url} : std::vector{url}));
     }
 
     void theVariablesWinOverTheDesktop() {
@@ -290,69 +324,60 @@ class SystemProxiesTest : public QObject {
         QVERIFY(desktops.targets().empty());
     }
 
-    // GNOME's proxy with a sign-in: libproxy hands the user and password on in the proxy's
-    // address. They sign in to that proxy when it asks, and no reason a row shows (its tooltip
-    // and accessible description) holds the password, also once the proxy refuses them.
+    // GNOME's proxy with a sign-in: the user and password reach that proxy as they were typed
+    // when it asks, whatever they hold (libproxy 0.4, on Debian 12, hands them on percent-encoded;
+    // 0.5, on Debian 13, joins them to the host unencoded, so GNOME's own settings are read), and
+    // no reason a row shows (its tooltip and accessible description) holds the password, also
+    // once the proxy refuses them.
     void aDesktopsProxySignInIsUsedAndNeverShown_data() {
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::newRow("plain") << QStringLiteral("S3cret");
-        QTest::newRow("slash") << QStringLiteral("pa/S3cret");
-        QTest::newRow("at") << QStringLiteral("p@S3cret");
-        QTest::newRow("colon") << QStringLiteral("p:S3cret");
-        QTest::newRow("percent-40") << QStringLiteral("p%40S3cret");
+        QTest::newRow("plain") << QStringLiteral("user") << QStringLiteral("S3cret");
+        QTest::newRow("slash") << QStringLiteral("user") << QStringLiteral("pa/S3cret");
+        QTest::newRow("at") << QStringLiteral("user") << QStringLiteral("p@S3cret");
+        QTest::newRow("colon") << QStringLiteral("user") << QStringLiteral("p:S3cret");
+        QTest::newRow("percent") << QStringLiteral("user") << QStringLiteral("p%S3cret");
+        QTest::newRow("percent-40") << QStringLiteral("user") << QStringLiteral("p%40S3cret");
+        QTest::newRow("hash") << QStringLiteral("user") << QStringLiteral("p#S3cret");
+        QTest::newRow("user-at") << QStringLiteral("us@r") << QStringLiteral("p/@%:#S3cret");
     }
 
     void aDesktopsProxySignInIsUsedAndNeverShown() {
+        QFETCH(QString, user);
         QFETCH(QString, password);
         RecordingProxy proxy;
-        proxy.demandBasicSignIn("user", password.toStdString());
-        gsettings({kProxySettings + ".http", "use-authentication", "true"});
-        gsettings({kProxySettings + ".http", "authentication-user", "user"});
-        gsettings({kProxySettings + ".http", "authentication-password", password});
+        proxy.demandBasicSignIn(user.toStdString(), password.toStdString());
+        setDesktopSignIn(user, password);
         setDesktopProxy(proxy.choice().port, QStringLiteral("[]"));
         test_support::FakeSearchEngines engines;
         engines.setTag("example.com", "7");
         const std::string url = rowUrls(engines.settings()).front();
-        // libproxy 0.4 (Debian 12) hands the sign-in on percent-encoded, so every password comes
-        // whole. 0.5 (Debian 13) joins it to the host unencoded: a "/" there ends the address,
-        // which it then drops (the fetch goes direct); an "@" or a "%40" comes out of it split at
-        // the wrong place or decoded once too often. The password must then be in nothing shown.
-        const std::vector<engine::ProxyChoice> handedOn = systemProxiesFor(url);
-        const bool cameWhole = handedOn.size() == 1 && handedOn.front().user == "user" &&
-                               handedOn.front().password == password.toStdString();
-        QVERIFY2(cameWhole || password.contains('/') || password.contains('@') ||
-                     password.contains('%'),
-                 "a password libproxy keeps whole did not come whole");
         engine::FetchedPage page;
         try {
             page = engine::fetchPage(url, {.proxies = systemProxiesFor});
         } catch (const engine::FetchError& error) {
-            QVERIFY2(!cameWhole, error.what());
-            QVERIFY2(!QString::fromUtf8(error.what()).contains(QStringLiteral("S3cret")),
-                     error.what());
+            QFAIL(error.what());
         }
-        if (cameWhole) {
-            QVERIFY(!page.text.empty());
-            // Asked without the sign-in first, then with it.
-            QCOMPARE(proxy.targets(), (std::vector{url, url}));
-            QCOMPARE(proxy.signIns().front(), std::string());
-        }
+        QVERIFY(!page.text.empty());
+        // Asked without the sign-in first, then with it.
+        QCOMPARE(proxy.targets(), (std::vector{url, url}));
+        QCOMPARE(proxy.signIns().front(), std::string());
 
-        proxy.demandBasicSignIn("user", "another password");
-        const std::vector<engine::LabelValue> values =
-            runWithin(engines.settings(), std::chrono::seconds(5));
-        QCOMPARE(values.size(), std::size_t(engine::kLabelCount));
-        for (const engine::LabelValue& value : values) {
-            if (cameWhole) {
-                QVERIFY(value.text.empty());
-                QVERIFY(value.reason);
-                QCOMPARE(value.reason->kind, engine::FetchFailure::ProxySignInFailed);
-            }
-            if (value.reason) {
-                const QString shown = QString::fromStdU16String(engine::describe(*value.reason));
-                QVERIFY2(!shown.contains(QStringLiteral("S3cret")), qPrintable(shown));
-            }
-        }
+        proxy.demandBasicSignIn(user.toStdString(), "another password");
+        checkEveryLabelToldOf(runWithin(engines.settings(), std::chrono::seconds(5)),
+                              engine::FetchFailure::ProxySignInFailed);
+    }
+
+    // GNOME's SOCKS proxy serves a URL whose scheme has no proxy of its own, also in manual mode
+    // with a sign-in, which belongs to the http proxy and never goes to the SOCKS one.
+    void aDesktopsSocksProxyServesWithoutTheHttpSignIn() {
+        setDesktopSignIn("user", QStringLiteral("pa/S3cret"));
+        gsettings({kProxySettings + ".socks", "host", "127.0.0.1"});
+        gsettings({kProxySettings + ".socks", "port", "1080"});
+        gsettings({kProxySettings, "ignore-hosts", "[]"});
+        gsettings({kProxySettings, "mode", "manual"});
+        const std::vector<engine::ProxyChoice> handedOn = systemProxiesFor("http://127.0.0.1:1/");
+        QCOMPARE(handedOn, (std::vector{engine::ProxyChoice{"socks5h", "127.0.0.1", 1080}}));
     }
 
     // A look-up asked outside a run waits for the system no longer than the connect limit, also
@@ -405,20 +430,76 @@ class SystemProxiesTest : public QObject {
         QCOMPARE(fixed.targets(), rowUrls(settings));
     }
 
-    // KDE's fixed proxy with a user and password written into its address, percent-encoded.
+    // KDE's fixed proxy with a user and password written into its address, percent-encoded as
+    // KDE keeps a URL: they reach the proxy decoded, as they were meant.
+    void aRunSignsInToKdesFixedProxy_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("at") << QStringLiteral("p%40S3cret") << QStringLiteral("p@S3cret");
+        QTest::newRow("slash") << QStringLiteral("p%2FS3cret") << QStringLiteral("p/S3cret");
+        QTest::newRow("percent") << QStringLiteral("p%25S3cret") << QStringLiteral("p%S3cret");
+        QTest::newRow("colon") << QStringLiteral("p:S3cret") << QStringLiteral("p:S3cret");
+        QTest::newRow("hash") << QStringLiteral("p%23S3cret") << QStringLiteral("p#S3cret");
+    }
+
     void aRunSignsInToKdesFixedProxy() {
+        QFETCH(QString, written);
+        QFETCH(QString, password);
         test_support::FakeSearchEngines engines;
         const std::string url = rowUrls(engines.settings()).front();
         RecordingProxy fixed;
-        fixed.demandBasicSignIn("user", "p@S3cret");
-        QVERIFY(writeKdeSettings("ProxyType=1\nhttpProxy=http://user:p%40S3cret@127.0.0.1 " +
-                                 std::to_string(fixed.choice().port) + "\n"));
+        fixed.demandBasicSignIn("user", password.toStdString());
+        QVERIFY(writeKdeSettings("ProxyType=1\nhttpProxy=http://user:" + written.toStdString() +
+                                 "@127.0.0.1 " + std::to_string(fixed.choice().port) + "\n"));
         try {
             QVERIFY(!engine::fetchPage(url, {.proxies = systemProxiesFor}).text.empty());
         } catch (const engine::FetchError& error) {
             QFAIL(error.what());
         }
         QCOMPARE(fixed.targets(), (std::vector{url, url}));
+    }
+
+    // KDE's fixed proxy whose port is no whole number from 1 to 65535 names no proxy, and a row
+    // tells so with the setting's reason, with nothing of its sign-in: none goes to the port an
+    // overflowing or cut number would give. libproxy 0.5 (Debian 13) itself drops such an
+    // address, and then answers direct.
+    void aKdeProxysPortIsReadWhole_data() {
+        // The port written: the proxy's own, plus `added`, followed by `letters`; an int of 32
+        // bits or of 16 would wrap it to the proxy's, and a number read up to the letters stop
+        // there.
+        QTest::addColumn<qulonglong>("added");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("past-the-int-range") << (qulonglong{1} << 32) << QString();
+        QTest::newRow("past-65535") << qulonglong{65536} << QString();
+        QTest::newRow("letters") << qulonglong{0} << QStringLiteral("abc");
+    }
+
+    void aKdeProxysPortIsReadWhole() {
+        QFETCH(qulonglong, added);
+        QFETCH(QString, letters);
+        test_support::FakeSearchEngines engines;
+        const std::string url = rowUrls(engines.settings()).front();
+        RecordingProxy fixed;
+        const std::string written =
+            std::to_string(fixed.choice().port + added) + letters.toStdString();
+        QVERIFY(writeKdeSettings("ProxyType=1\nhttpProxy=http://user:S3cret@127.0.0.1 " + written +
+                                 "\n"));
+        bool refused = false;
+        try {
+            const std::vector<engine::ProxyChoice> handedOn = systemProxiesFor(url);
+            QVERIFY2(std::ranges::all_of(handedOn, &engine::ProxyChoice::isDirect),
+                     "a proxy was read from a port that is no port");
+        } catch (const engine::FetchError& error) {
+            QCOMPARE(error.kind(), engine::FetchFailure::ProxySettingInvalid);
+            QVERIFY2(!QString::fromUtf8(error.what()).contains(QStringLiteral("S3cret")),
+                     error.what());
+            refused = true;
+        }
+        if (refused) {
+            checkEveryLabelToldOf(runWithin(engines.settings(), std::chrono::seconds(5)),
+                                  engine::FetchFailure::ProxySettingInvalid);
+        }
+        QVERIFY(fixed.targets().empty());
     }
 
     // KDE's settings naming a script that sends one engine to a proxy and the rest direct.
