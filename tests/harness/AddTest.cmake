@@ -34,7 +34,7 @@ endfunction()
 set(SITE_PRESENCE_CLEAN_SESSION ${CMAKE_CURRENT_LIST_DIR}/clean-session.sh)
 # Runs a command in a clean session on an Xvfb and a session bus of its own (see the script); the
 # X11 script tests use it too.
-set(SITE_PRESENCE_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/window/support/with-xvfb.sh)
+set(SITE_PRESENCE_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/../window/support/with-xvfb.sh)
 
 function(site_presence_add_test)
     cmake_parse_arguments(PARSE_ARGV 0 TEST "GTEST" "NAME;EXECUTABLE;PLATFORM;TIMEOUT"
