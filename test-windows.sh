@@ -71,7 +71,7 @@ stage() {
 }
 
 started=$SECONDS
-stage "the archive's newest sources" tests/windows_sources_test.sh "$program" "$(dirname "$program")/third-party-notices.txt"
+stage "the archive's newest sources" tests/scripts/windows_sources_test.sh "$program" "$(dirname "$program")/third-party-notices.txt"
 stage "tests under Wine (CTest)" \
     tests/wine/wine-session.sh --keep-server ctest --test-dir "$build" -j "$jobs" --timeout 600 --output-on-failure
 stage "installer" tests/wine/installer_test.sh --publisher "$publisher" "$program" "$installer"

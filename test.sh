@@ -10,7 +10,7 @@ jobs=$(nproc)
 echo "== tests"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j "$jobs"
-tests/ctest-with-reasons.sh build/test --output-on-failure -j "$jobs"
+tests/harness/ctest-with-reasons.sh build/test --output-on-failure -j "$jobs"
 
 echo "== package"
 scripts/test-package.sh

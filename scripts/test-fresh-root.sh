@@ -12,7 +12,7 @@
 #     then, on Debian 12, where the Windows program is built, with zlib, brotli and
 #     ca-certificates set back to the oldest versions the archive
 #     offers, the Windows build's set-up chooses the archive's newest sources and brings those
-#     packages up to them, and stops when one is held back (tests/windows_sources_behind_test.sh)
+#     packages up to them, and stops when one is held back (tests/scripts/windows_sources_behind_test.sh)
 #   the README's two commands, as a new user runs them: `./test.sh` to its end, then `./run.sh`
 #     until the program's window is shown on an X server inside the root.
 # The roots are mount points and let a test make its namespaces, start its X servers and buses:
@@ -367,7 +367,7 @@ unshare="unshare --uts" timed "the second build, with all that differs" "
 # packages), so its set-up is tried in that release's root alone.
 if [ "$release" = bookworm ]; then
     timed "the Windows build's set-up on a machine behind the archive" \
-        'tests/windows_sources_behind_test.sh --throwaway-root'
+        'tests/scripts/windows_sources_behind_test.sh --throwaway-root'
 fi
 remove_root
 

@@ -19,10 +19,10 @@ mkdir -p "$reports"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 # Leaks that live inside system libraries the window loads; see the file for each entry.
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/harness/lsan.supp:print_suppressions=0"
 
 status=0
-tests/ctest-with-reasons.sh "$build" --output-on-failure -j "$jobs" || status=$?
+tests/harness/ctest-with-reasons.sh "$build" --output-on-failure -j "$jobs" || status=$?
 
 if [ -n "$(ls -A "$reports")" ]; then
     for report in "$reports"/*; do

@@ -1,7 +1,7 @@
 // The kind of failure a transfer stands for that libcurl ended with an error code.
 #pragma once
 
-#include "engine/query/failure_kinds.h"
+#include "engine/request/fetch.h"
 
 namespace engine {
 

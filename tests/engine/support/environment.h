@@ -34,5 +34,7 @@ class ProxyVariablesRemoved {
 
 // The platform's calls.
 void setVariable(const std::string& name, const std::optional<std::string>& value);
+// Whether HTTP_PROXY and http_proxy are two variables (not on Windows, where a name has no case).
+bool variableNamesHaveCase();
 
 }  // namespace test_support

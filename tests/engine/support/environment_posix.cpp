@@ -12,4 +12,6 @@ void setVariable(const std::string& name, const std::optional<std::string>& valu
     }
 }
 
+bool variableNamesHaveCase() { return true; }
+
 }  // namespace test_support

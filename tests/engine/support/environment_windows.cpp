@@ -10,4 +10,6 @@ void setVariable(const std::string& name, const std::optional<std::string>& valu
     ::_putenv_s(name.c_str(), value ? value->c_str() : "");
 }
 
+bool variableNamesHaveCase() { return false; }
+
 }  // namespace test_support

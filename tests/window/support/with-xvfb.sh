@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command under its own Xvfb X server and D-Bus session bus, in a clean session
-# (tests/clean-session.sh, unless already inside one): picks a free display, exports DISPLAY and
+# (tests/harness/clean-session.sh, unless already inside one): picks a free display, exports DISPLAY and
 # DBUS_SESSION_BUS_ADDRESS, and stops the server and the bus when the command ends. Several of
 # these can run side by side. With --wm, a window manager (openbox, metacity or xfwm4) runs on the
 # display and the bus first, as on a user's desktop (xfwm4 keeps its settings in Xfconf, which
@@ -12,7 +12,7 @@ set -euo pipefail
 
 if [ -z "${SITE_PRESENCE_CLEAN_SESSION:-}" ] ||
     [ "${XDG_RUNTIME_DIR:-}" != "$SITE_PRESENCE_CLEAN_SESSION/runtime" ]; then
-    exec "$(dirname "$0")/../../clean-session.sh" "$0" "$@"
+    exec "$(dirname "$0")/../../harness/clean-session.sh" "$0" "$@"
 fi
 
 window_manager=

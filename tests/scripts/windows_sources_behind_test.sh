@@ -7,13 +7,13 @@
 # preferences, a package cannot be brought up: the set-up must stop, name it and give the command
 # that updates it. Changes the machine's packages, so it runs in a throwaway root only
 # (scripts/test-fresh-root.sh runs it in one). Ends with "N passed, N failed".
-#   tests/windows_sources_behind_test.sh --throwaway-root
+#   tests/scripts/windows_sources_behind_test.sh --throwaway-root
 set -uo pipefail
 [ "${1:-}" = --throwaway-root ] || {
     echo "usage: $0 --throwaway-root (it downgrades packages: for a throwaway root only)" >&2
     exit 2
 }
-cd "$(dirname "$0")/.." || exit 1
+cd "$(dirname "$0")/../.." || exit 1
 export DEBIAN_FRONTEND=noninteractive
 
 passed=0

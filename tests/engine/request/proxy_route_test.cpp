@@ -3,6 +3,8 @@
 // variables that come first, a proxy that wants a sign-in, and a whole run through a proxy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -374,7 +376,13 @@ TEST_P(MisreadVariables, AreASettingThatCannotBeRead) {
     const ScopedVariable variable(c.variable, value);
     const Outcome outcome = fetch(answering({}), around.origin.url("/page"));
     EXPECT_EQ(outcome.kind, FetchFailure::ProxySettingInvalid) << outcome.detail;
-    EXPECT_NE(outcome.detail.find(c.variable), std::string::npos) << outcome.detail;
+    // Named as it was set; on Windows, where a name has no case, it may be named as it was asked.
+    std::string asked = c.variable;
+    std::ranges::transform(asked, asked.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_TRUE(outcome.detail.find(c.variable) != std::string::npos ||
+                (!test_support::variableNamesHaveCase() &&
+                 outcome.detail.find(asked) != std::string::npos))
+        << outcome.detail;
     for (const std::string& part : {std::string("S3cret"), std::string("127.0.0.1"), port}) {
         EXPECT_EQ(outcome.detail.find(part), std::string::npos) << part << " in " << outcome.detail;
     }

@@ -2,7 +2,7 @@
 # Runs CTest on a build folder, then names each test that it skipped because the machine refused
 # what the test needs, with the one line in which the test said what was missing. The status is
 # CTest's.
-#   tests/ctest-with-reasons.sh BUILD_DIR [ctest options...]
+#   tests/harness/ctest-with-reasons.sh BUILD_DIR [ctest options...]
 set -uo pipefail
 if [ $# -eq 0 ]; then
     echo "usage: $0 BUILD_DIR [ctest options...]" >&2

@@ -15,7 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/text/page_text_kernels.h"
-#include "tests/engine/page_text_cases.h"
+#include "tests/engine/text/support/page_text_cases.h"
 
 namespace {
 

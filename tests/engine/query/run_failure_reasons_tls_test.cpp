@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/engine/run_failure_reasons.h"
+#include "tests/engine/query/support/run_failure_reasons.h"
 #include "tests/engine/support/tls_server.h"
 
 namespace run_failure_reasons {

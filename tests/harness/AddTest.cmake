@@ -6,7 +6,8 @@
 #
 # Builds the executable <target> (NAME unless given) from SOURCES, linked with LIBS and with its
 # test framework: with GTEST, GoogleTest's main, each of its cases then a CTest test of its own
-# (gtest_discover_tests); otherwise Qt Test, the executable one CTest test named NAME. An
+# (gtest_discover_tests) named "<target>.<suite>.<case>", so that a case leads to its binary and
+# the case file it is named for; otherwise Qt Test, the executable one CTest test named NAME. An
 # executable that an earlier call built is run again, for a second test under another ENVIRONMENT.
 # PLATFORM is where a window test draws: offscreen sets QT_QPA_PLATFORM to the value given
 # ("offscreen" or "offscreen:configfile=..."); xvfb runs the test under with-xvfb.sh, on an X
@@ -34,7 +35,7 @@ endfunction()
 set(SITE_PRESENCE_CLEAN_SESSION ${CMAKE_CURRENT_LIST_DIR}/clean-session.sh)
 # Runs a command in a clean session on an Xvfb and a session bus of its own (see the script); the
 # X11 script tests use it too.
-set(SITE_PRESENCE_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/window/support/with-xvfb.sh)
+set(SITE_PRESENCE_WITH_XVFB ${CMAKE_CURRENT_LIST_DIR}/../window/support/with-xvfb.sh)
 
 function(site_presence_add_test)
     cmake_parse_arguments(PARSE_ARGV 0 TEST "GTEST" "NAME;EXECUTABLE;PLATFORM;TIMEOUT"
@@ -94,7 +95,8 @@ function(site_presence_add_test)
         if(CMAKE_CROSSCOMPILING)
             set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
         endif()
-        gtest_discover_tests(${target} NO_PRETTY_VALUES ${discovery} PROPERTIES ${properties})
+        gtest_discover_tests(${target} TEST_PREFIX ${target}. NO_PRETTY_VALUES ${discovery}
+                             PROPERTIES ${properties})
         # A listing that fails stops CTest with an error; one that lists nothing (under Wine, a
         # program that never started) does the same, instead of counting as no tests.
         set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_listed.cmake)

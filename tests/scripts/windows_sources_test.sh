@@ -6,11 +6,11 @@
 # package (each of them, none besides), of the date the notice gives. The archive's side is read
 # here on its own (apt-cache madison, the package itself downloaded), not taken from the build.
 # Ends with "N passed, N failed".
-#   tests/windows_sources_test.sh PROGRAM.exe THIRD-PARTY-NOTICES.txt
+#   tests/scripts/windows_sources_test.sh PROGRAM.exe THIRD-PARTY-NOTICES.txt
 set -uo pipefail
 program=${1:?usage: $0 PROGRAM.exe THIRD-PARTY-NOTICES.txt}
 notice=${2:?usage: $0 PROGRAM.exe THIRD-PARTY-NOTICES.txt}
-components_list=$(cd "$(dirname "$0")/.." && pwd)/packaging/third-party-components.txt
+components_list=$(cd "$(dirname "$0")/../.." && pwd)/packaging/third-party-components.txt
 
 passed=0
 failed=0

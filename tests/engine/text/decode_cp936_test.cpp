@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "tests/engine/page_text_cases.h"
+#include "tests/engine/text/support/page_text_cases.h"
 
 namespace {
 

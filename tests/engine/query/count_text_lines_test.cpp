@@ -14,7 +14,7 @@
 
 #include "engine/query/failure_kinds.h"
 #include "engine/query/query.h"
-#include "tests/engine/run_failure_reasons.h"
+#include "tests/engine/query/support/run_failure_reasons.h"
 #include "tests/engine/support/fake_engines.h"
 
 namespace {
