@@ -3,7 +3,8 @@
 # missing, builds (or reuses) the Windows libraries, builds the program, its tests and its
 # installer for Windows, then runs, each in a fresh Wine prefix on its own Xvfb under openbox:
 # the tests through CTest, the installer's test, the portable program's test and the installed
-# program's test; before them, that the program is made of the archive's newest sources. Ends with one line "N passed, N failed" over all of them (CTest's tests and the
+# program's test; before them, that the program is made of the archive's newest sources and that
+# the program and the installer keep planted DLLs and exploits out (imports, ASLR, DEP). Ends with one line "N passed, N failed" over all of them (CTest's tests and the
 # scripts' checks); its status is 0 when nothing failed.
 set -uo pipefail
 cd "$(dirname "$0")"
@@ -72,6 +73,7 @@ stage() {
 
 started=$SECONDS
 stage "the archive's newest sources" tests/windows_sources_test.sh "$program" "$(dirname "$program")/third-party-notices.txt"
+stage "the shipped executables" python3 tests/windows_executables_test.py --program "$program" --nsis "$installer"
 stage "tests under Wine (CTest)" \
     tests/wine/wine-session.sh --keep-server ctest --test-dir "$build" -j "$jobs" --timeout 600 --output-on-failure
 stage "installer" tests/wine/installer_test.sh --publisher "$publisher" "$program" "$installer"
