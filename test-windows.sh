@@ -2,8 +2,8 @@
 # The tool on Windows, built here and tested under Wine: installs the Debian packages that are
 # missing, builds (or reuses) the Windows libraries, builds the program, its tests and its
 # installer for Windows, then runs, each in a fresh Wine prefix on its own Xvfb under openbox:
-# the tests through CTest, the installer's test, the portable program's test and the installed
-# program's test; before them, that the program is made of the archive's newest sources and that
+# the tests through CTest, the installer's test, the portable program's test, the installed
+# program's test and the test of DLLs planted beside them; before them, that the program is made of the archive's newest sources and that
 # the program and the installer keep planted DLLs and exploits out (imports, ASLR, DEP). Ends with one line "N passed, N failed" over all of them (CTest's tests and the
 # scripts' checks); its status is 0 when nothing failed.
 set -uo pipefail
@@ -79,6 +79,7 @@ stage "tests under Wine (CTest)" \
 stage "installer" tests/wine/installer_test.sh --publisher "$publisher" "$program" "$installer"
 stage "portable program" tests/wine/portable_test.sh "$program"
 stage "installed program" tests/wine/program_test.sh "$installer" "$host_build/tests/window/stand_in_engines"
+stage "planted DLLs" tests/wine/planted_dlls_test.sh "$installer" "$host_build/tests/window/stand_in_engines"
 
 echo "=== under Wine in $((SECONDS - started)) s; installer $(stat -c %s "$installer") bytes, program $(stat -c %s "$program") bytes"
 printf '%s\n' "${summary[@]}"
