@@ -1,7 +1,7 @@
 // The program loads Windows' own DLLs only, from System32: a DLL of the same name in the folder the
 // program was started from (a user's Downloads, which holds whatever a web page saved there) is
 // never loaded. Windows looks in the program's folder first for any DLL that is not one of its
-// KnownDLLs; the program imports only KnownDLLs directly and delay-loads the others
+// KnownDLLs; the program imports only kernel32 and msvcrt directly and delay-loads every other DLL
 // (cmake/DelayLoadedImports.cmake), and the two parts below restrict the search before anything
 // can load one.
 #include <windows.h>
