@@ -2,8 +2,9 @@
 # The tool on Windows, built here and tested under Wine: installs the Debian packages that are
 # missing, builds (or reuses) the Windows libraries, builds the program, its tests and its
 # installer for Windows, then runs, each in a fresh Wine prefix on its own Xvfb under openbox:
-# the tests through CTest, the installer's test, the portable program's test and the installed
-# program's test; before them, that the program is made of the archive's newest sources. Ends with one line "N passed, N failed" over all of them (CTest's tests and the
+# the tests through CTest, the installer's test, the portable program's test, the installed
+# program's test and the test of DLLs planted beside them; before them, that the program is made of the archive's newest sources and that
+# the program and the installer keep planted DLLs and exploits out (imports, ASLR, DEP). Ends with one line "N passed, N failed" over all of them (CTest's tests and the
 # scripts' checks); its status is 0 when nothing failed.
 set -uo pipefail
 cd "$(dirname "$0")"
@@ -72,11 +73,13 @@ stage() {
 
 started=$SECONDS
 stage "the archive's newest sources" tests/scripts/windows_sources_test.sh "$program" "$(dirname "$program")/third-party-notices.txt"
+stage "the shipped executables" python3 tests/scripts/windows_executables_test.py --program "$program" --nsis "$installer"
 stage "tests under Wine (CTest)" \
     tests/wine/wine-session.sh --keep-server ctest --test-dir "$build" -j "$jobs" --timeout 600 --output-on-failure
 stage "installer" tests/wine/installer_test.sh --publisher "$publisher" "$program" "$installer"
 stage "portable program" tests/wine/portable_test.sh "$program"
 stage "installed program" tests/wine/program_test.sh "$installer" "$host_build/tests/window/stand_in_engines"
+stage "planted DLLs" tests/wine/planted_dlls_test.sh "$installer" "$host_build/tests/window/stand_in_engines"
 
 echo "=== under Wine in $((SECONDS - started)) s; installer $(stat -c %s "$installer") bytes, program $(stat -c %s "$program") bytes"
 printf '%s\n' "${summary[@]}"

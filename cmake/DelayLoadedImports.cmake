@@ -1,73 +1,41 @@
-# Windows DLLs that a static library imports but that a program needs only late, if ever: their
-# imports are turned into delay-loaded ones, so that Windows' loader maps each DLL (and whatever
-# it loads as it starts) at the first call into it, not at every start of the program. Calls go
-# through the mingw-w64 runtime's delay-load helper, which loads the DLL and fills the entry on
-# first use.
+# The Windows DLLs that a program links, turned into delay-loaded ones: Windows' loader maps none
+# of them as the process starts, before any code of the program has run, when it would look for a
+# DLL that is not one of Windows' KnownDLLs in the program's own folder first. Calls go through the
+# mingw-w64 runtime's delay-load helper, which loads the DLL by name at the first call into it, by
+# then from System32 alone (window/platform/windows/system_dlls_only_windows.cpp); the DLLs that
+# only a query needs (WinHTTP, Secur32) are not mapped at every start at all.
 #
-#   site_presence_delay_load_imports(<imported target> <library>...)
+#   site_presence_delay_load_imports(<target> <library>...)
 #
-# For each <library> (a name the target links, "winhttp"), builds at configure time a
-# delay-import library from the compiler's import library of that name, with every function it
-# names, and puts it in the target's link interface in the import library's place. Stops with an
-# error when the target does not link the library by that name: a newer Qt that links it another
-# way would otherwise load the DLL at start again without a word.
-
-function(_site_presence_delay_import_library nm dlltool import_library dll output)
-    execute_process(COMMAND "${nm}" --defined-only "${import_library}"
-                    OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "${nm} cannot read ${import_library}")
-    endif()
-    # An import library defines __imp_<name> for each function of the DLL.
-    string(REGEX MATCHALL "[0-9a-f]+ I __imp_[A-Za-z0-9_@?$]+" entries "${symbols}")
-    set(functions "")
-    foreach(entry IN LISTS entries)
-        string(REGEX REPLACE ".* I __imp_" "" name "${entry}")
-        list(APPEND functions "${name}")
-    endforeach()
-    list(REMOVE_DUPLICATES functions)
-    list(SORT functions)
-    if(NOT functions)
-        message(FATAL_ERROR "${import_library} names no function")
-    endif()
-    get_filename_component(folder "${output}" DIRECTORY)
-    get_filename_component(stem "${output}" NAME_WE)
-    set(definitions "${folder}/${stem}.def")
-    list(JOIN functions "\n" lines)
-    file(WRITE "${definitions}" "LIBRARY ${dll}\nEXPORTS\n${lines}\n")
-    # dlltool writes its objects into the working folder before it packs them, and names the
-    # library's own symbols after the output's path as given: the file name alone, so that
-    # nothing of the build folder goes into them.
-    execute_process(COMMAND "${dlltool}" --input-def "${stem}.def" --dllname "${dll}"
-                            --output-delaylib "${stem}.a" --temp-prefix "${stem}"
-                    WORKING_DIRECTORY "${folder}" RESULT_VARIABLE status)
-    if(NOT status EQUAL 0 OR NOT EXISTS "${output}")
-        message(FATAL_ERROR "${dlltool} made no delay-import library for ${dll}")
-    endif()
-endfunction()
+# For each <library> (a name that the target or what it links links as -l<library>, "dwmapi"),
+# makes at configure time a delay-import library of that name from the compiler's import library
+# (cmake/delay_import_library.py), in a folder that comes first in <target>'s library search
+# path: every -l<library> of the link finds it there. tests/windows_executables_test.py checks
+# that the program imports nothing else directly but Windows' KnownDLLs.
 
 function(site_presence_delay_load_imports target)
-    foreach(tool IN ITEMS CMAKE_NM CMAKE_DLLTOOL)
+    foreach(tool IN ITEMS CMAKE_NM CMAKE_DLLTOOL CMAKE_AR)
         if(NOT ${tool})
             message(FATAL_ERROR "${tool} is not set: the compiler's binary tools were not found")
         endif()
     endforeach()
-    get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/delay_import_library.py")
     set(folder "${CMAKE_BINARY_DIR}/delay-loaded")
     file(MAKE_DIRECTORY "${folder}")
     foreach(library IN LISTS ARGN)
-        set(item "$<LINK_ONLY:${library}>")
-        string(FIND "${interface}" "${item}" at)
-        if(at EQUAL -1)
-            message(FATAL_ERROR "${target} does not link ${library} as ${item}")
-        endif()
         find_library(import_library_${library} NAMES ${library} NO_CACHE REQUIRED)
-        set(output "${folder}/libdelayed_${library}.a")
-        _site_presence_delay_import_library("${CMAKE_NM}" "${CMAKE_DLLTOOL}"
-            "${import_library_${library}}" "${library}.dll" "${output}")
+        set(output "${folder}/lib${library}.a")
+        execute_process(COMMAND "${Python3_EXECUTABLE}" "${script}" "${CMAKE_NM}" "${CMAKE_DLLTOOL}"
+                                "${CMAKE_AR}" "${import_library_${library}}" "${output}"
+                        RESULT_VARIABLE status ERROR_VARIABLE error)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "No delay-import library for ${library}: ${error}")
+        endif()
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                     "${import_library_${library}}")
-        string(REPLACE "${item}" "$<LINK_ONLY:${output}>" interface "${interface}")
+                     "${import_library_${library}}" "${script}")
+        # The link names the library by -l only: it is linked again when the library changes.
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${output}")
     endforeach()
-    set_target_properties(${target} PROPERTIES INTERFACE_LINK_LIBRARIES "${interface}")
+    target_link_directories(${target} BEFORE PRIVATE "${folder}")
 endfunction()

@@ -194,6 +194,11 @@ for pair in "DisplayName=$(sz "$display_name")" "DisplayVersion=$(sz "$version")
     check "installed programs: $name = ${pair#*=}" test "$(value "$name")" = "${pair#*=}"
 done
 
+# The uninstaller, which exists only as the installer writes it: the same checks as the installer.
+check "the installed uninstaller imports only Windows' KnownDLLs, with DEP" \
+    bash -c 'set -o pipefail; python3 "$1" --nsis "$2" | sed "s/^/     /"' \
+    bash "$root/tests/scripts/windows_executables_test.py" "$program_dir/uninstall.exe"
+
 if [ ! -f "$program_dir/uninstall.exe" ]; then
     check "an installed uninstaller to run" false
     finish

@@ -53,13 +53,7 @@ check "the installer installs site-presence.exe" test -s "$program_dir/site-pres
 
 # The stand-in engines, logging each request's target.
 log=$work/requests.log
-"$engines" "$log" answer >"$work/announced" &
-stand_in_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/announced" ] && break
-    sleep 0.05
-done
-stand_in_host=$(head -n 1 "$work/announced")
+start_stand_in_engines "$engines" "$log"
 check "the stand-in engines listen on 127.0.0.1" test -n "$stand_in_host"
 [ "$failed" -eq 0 ] || finish
 
@@ -129,14 +123,7 @@ for region in "390x40+0+0:title strip" "499x15+0+25:strip under the title" \
 done
 
 # The query.
-click_in "$wid" 240 52
-xdotool type --delay 30 example.com
-xdotool key Return
-for _ in $(seq 200); do
-    [ "$(wc -l <"$log")" -ge 12 ] && break
-    sleep 0.1
-done
-sleep 1 # the last labels are drawn
+query_example_com "$wid" "$log"
 expected=$(sed -nE 's/^ *\{Role::[A-Za-z]+, *"([^"]*)".*/\1example.com/p' "$root/engine/query/query_table.cpp")
 got=$(sed -E 's|^https?://[^/]*||' "$log")
 check "Enter sends the twelve requests in the query table's order" test "$got" = "$expected"
@@ -144,18 +131,6 @@ check "Enter sends the twelve requests in the query table's order" test "$got" =
 shot "$work/after-query.png"
 [ -n "$keep" ] && cp "$work/after-query.png" "$keep/windows-after-query.png"
 
-# Pixels of region WxH+X+Y of the picture in ink blue, red or black: clearly more of the one
-# channel than of the others (blue, red), or dark (black: under two thirds of the light bar's
-# brightness). The cells and the bar are light grey.
-pixels_in_ink() {
-    convert "$1" -crop "$2" +repage -depth 8 txt:- |
-        sed -n 's/^[0-9]*,[0-9]*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | awk -v ink="$3" '
-        { r = $1; g = $2; b = $3
-                 if (ink == "blue" && b - (r > g ? r : g) > 40) n++
-                 if (ink == "red" && r - (g > b ? g : b) > 40) n++
-                 if (ink == "black" && r + g + b < 450) n++ }
-        END { print n + 0 }'
-}
 # Each label's box, from the window's layout: name, geometry, ink. bl_kz's last row is the
 # banner's.
 while read -r name geometry ink; do

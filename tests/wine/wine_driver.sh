@@ -72,3 +72,42 @@ wait_for_end() {
     done
     return 1
 }
+
+# Pixels of region WxH+X+Y of the picture in ink blue, red or black: clearly more of the one
+# channel than of the others (blue, red), or dark (black: under two thirds of the light bar's
+# brightness). The cells and the bar are light grey.
+pixels_in_ink() {
+    convert "$1" -crop "$2" +repage -depth 8 txt:- |
+        sed -n 's/^[0-9]*,[0-9]*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | awk -v ink="$3" '
+        { r = $1; g = $2; b = $3
+                 if (ink == "blue" && b - (r > g ? r : g) > 40) n++
+                 if (ink == "red" && r - (g > b ? g : b) > 40) n++
+                 if (ink == "black" && r + g + b < 450) n++ }
+        END { print n + 0 }'
+}
+
+# Starts the stand-in engines ($1, the build machine's tests/window/stand_in_engines) logging each
+# request's target to $2; sets stand_in_pid, and stand_in_host to the host and port they listen
+# on (empty when they did not start within 5 s).
+start_stand_in_engines() {
+    "$1" "$2" answer >"$WINE_SESSION_WORK/announced" &
+    stand_in_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$WINE_SESSION_WORK/announced" ] && break
+        sleep 0.05
+    done
+    stand_in_host=$(head -n 1 "$WINE_SESSION_WORK/announced")
+}
+
+# Types example.com into the text box of the program's window $1 and presses Enter; waits (at most
+# 20 s) until the request log $2 holds the twelve requests, and a second for the last labels.
+query_example_com() {
+    click_in "$1" 240 52
+    xdotool type --delay 30 example.com
+    xdotool key Return
+    for _ in $(seq 200); do
+        [ "$(wc -l <"$2")" -ge 12 ] && break
+        sleep 0.1
+    done
+    sleep 1
+}
