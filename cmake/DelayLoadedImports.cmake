@@ -10,8 +10,8 @@
 # For each <library> (a name that the target or what it links links as -l<library>, "dwmapi"),
 # makes at configure time a delay-import library of that name from the compiler's import library
 # (cmake/delay_import_library.py), in a folder that comes first in <target>'s library search
-# path: every -l<library> of the link finds it there. tests/scripts/windows_executables_test.py checks
-# that the program imports nothing else directly but Windows' KnownDLLs.
+# path: every -l<library> of the link finds it there. tests/scripts/windows_executables_test.py
+# checks that the program imports nothing else directly but Windows' KnownDLLs.
 
 function(site_presence_delay_load_imports target)
     foreach(tool IN ITEMS CMAKE_NM CMAKE_DLLTOOL CMAKE_AR)
