@@ -15,7 +15,7 @@ import os
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, "..", "packaging", "windows"))
+sys.path.insert(0, os.path.join(here, "..", "..", "packaging", "windows"))
 from pe_file import PeFile  # noqa: E402
 
 NX_COMPAT = 0x0100
