@@ -14,8 +14,8 @@ import argparse
 import os
 import sys
 
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, "..", "..", "packaging", "windows"))
+packaging = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "windows")
+sys.path.insert(0, packaging)
 from pe_file import PeFile  # noqa: E402
 
 NX_COMPAT = 0x0100
@@ -28,7 +28,7 @@ COMMON_CONTROLS_6 = "Microsoft.Windows.Common-Controls"
 
 
 def known_dlls():
-    with open(os.path.join(here, "..", "packaging", "windows", "known-dlls.txt")) as lines:
+    with open(os.path.join(packaging, "known-dlls.txt")) as lines:
         return {line.strip() for line in lines if line.strip() and not line.startswith("#")}
 
 
