@@ -261,6 +261,9 @@ void RunFeedbackTest::aReasonIsShownAsTheWordsItHolds() {
 }
 
 void RunFeedbackTest::theReasonsTooltipIsReadableOnTheScreen() {
+#ifdef Q_OS_WIN
+    QSKIP("Wine shows Qt's tooltip window half transparent, its text grey over what lies below");
+#endif
     FixtureSite site(distinctResultValues());
     site.breakNextRequest(4, FixtureSite::Breakage::NoMarkers);  // ls_res
     const auto form = showForm(site.settings());
