@@ -73,7 +73,7 @@ windows_reproducible_packages=(
     diffoscope-minimal   # says where two builds differ
 )
 fresh_root_packages=(
-    debootstrap          # the minimal Debian roots
+    mmdebstrap           # the minimal Debian roots
     debian-archive-keyring   # the keys of every Debian release, the roots' included
 )
 
