@@ -2,9 +2,9 @@
 # In a fresh root, after package-build.sh: the package built a second time, without its tests,
 # with what differs between two builders varied as reprotest varies it: another user
 # (reproducer), home, folder (a deeper one), clock (a year and a month on, faketime), time zone,
-# locale, umask, number of jobs, kernel version (setarch --uname-2.6), search path and
-# environment. The caller gives it another host name (unshare --uts). Every .deb of the two
-# builds, the debug symbols' included, must have the same bytes. Only the clock is a year on: the
+# locale, umask, number of jobs, kernel version (setarch --uname-2.6), address space layout (not
+# randomized), search path and environment. The caller gives it another host name (unshare
+# --uts). Every .deb of the two builds, the debug symbols' included, must have the same bytes. Only the clock is a year on: the
 # files' own times stay as they are (NO_FAKE_STAT), or every file copied would seem changed in
 # the future to Ninja. Run from the clone's top folder.
 #   scripts/fresh-root/second-build.sh JOBS
@@ -31,7 +31,7 @@ if ! env -i HOME=/nonexistent/second-build USER=reproducer LOGNAME=reproducer SH
     TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LC_ALL=fr_CH.UTF-8 \
     DEB_BUILD_OPTIONS="nocheck parallel=$jobs" NO_FAKE_STAT=1 \
     setpriv --reuid=reproducer --regid=reproducer --init-groups \
-    setarch "$(uname -m)" --uname-2.6 \
+    setarch "$(uname -m)" --uname-2.6 --addr-no-randomize \
     faketime -f +398d scripts/build-package.sh ../build >../build.log 2>&1; then
     tail -n 80 ../build.log
     exit 1
