@@ -125,6 +125,7 @@ remove_root() {
     note "root unmounted and removed"
     root=
 }
+# shellcheck disable=SC2317 # run from a trap, which shellcheck 0.9 does not follow
 cleanup() {
     local status=$?
     set +e
@@ -225,8 +226,8 @@ make_root() {
 }
 
 # Runs a program of the clone in the root (one of scripts/fresh-root/, say), from the clone's
-# top folder, with a login shell's environment, nothing of this one's; UNSHARE, when set, is the
-# unshare command around it.
+# top folder, with a login shell's environment, nothing of this one's; the array unshare, when
+# not empty, is the unshare command around it.
 in_root() {
     local status=0
     run_step env -i HOME=$home USER=root LOGNAME=root SHELL=/bin/bash TERM="${TERM:-dumb}" \
@@ -282,26 +283,30 @@ readme_stages() {
 }
 
 # --- The run -------------------------------------------------------------------------------------
-[ "$(id -u)" -eq 0 ] || die "needs root, for mmdebstrap, chroot and mounting; none was made"
-scripts/install-deps.sh fresh-root
+# Read whole before it runs, so that an edit of this file meanwhile changes nothing of the run.
+main() {
+    [ "$(id -u)" -eq 0 ] || die "needs root, for mmdebstrap, chroot and mounting; none was made"
+    scripts/install-deps.sh fresh-root
 
-commit=$(git rev-parse HEAD)
-if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
-    note "the work tree has changes that are not committed; only the commit $commit is tested"
-fi
-mounts_before=$(host_mounts)
-trap cleanup EXIT
-trap 'echo "fresh root: interrupted" >&2; exit 130' INT
-trap 'echo "fresh root: terminated" >&2; exit 143' TERM HUP
+    commit=$(git rev-parse HEAD)
+    if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
+        note "the work tree has changes that are not committed; only the commit $commit is tested"
+    fi
+    mounts_before=$(host_mounts)
+    trap cleanup EXIT
+    trap 'echo "fresh root: interrupted" >&2; exit 130' INT
+    trap 'echo "fresh root: terminated" >&2; exit 143' TERM HUP
 
-# The work folder: the release's minimal root (base), the pristine root made from it for each
-# part (root), and the packages the roots download (archives).
-work=$(mktemp -d /var/tmp/site-presence-fresh-root.XXXXXX)
-chmod 755 "$work"
-base=$work/base
-mkdir -p "$work/archives/upper" "$work/archives/work"
+    # The work folder: the release's minimal root (base), the pristine root made from it for each
+    # part (root), and the packages the roots download (archives).
+    work=$(mktemp -d /var/tmp/site-presence-fresh-root.XXXXXX)
+    chmod 755 "$work"
+    base=$work/base
+    mkdir -p "$work/archives/upper" "$work/archives/work"
 
-make_base
-package_stages
-readme_stages
-note "passed in $(elapsed "$started")"
+    make_base
+    package_stages
+    readme_stages
+    note "passed in $(elapsed "$started")"
+}
+main "$@"; exit
