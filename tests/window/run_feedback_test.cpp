@@ -245,6 +245,9 @@ void RunFeedbackTest::inputMethodTextDuringARunWaitsInOrderWithTheKeys() {
 
 // Words from elsewhere that look like markup show as written, never as bold text or a link.
 void RunFeedbackTest::aReasonIsShownAsTheWordsItHolds() {
+#ifdef Q_OS_WIN
+    QSKIP("under Wine no tooltip comes up for a pointer that the test moves onto the label");
+#endif
     FixtureSite site(distinctResultValues());
     const auto form = showForm(site.settings());
     const QString reason = text(u"搜狗：<b>加粗</b> <a href=\"x\">链接</a> &amp;  两个空格\t");
