@@ -138,10 +138,10 @@ build_libraries() {
     cp -r "$work/src/brotli/c/include/brotli" "$stage/include/"
 
     # A static link names a library before the ones it needs: brotlidec before brotlicommon.
-    # shellcheck disable=SC2016
+    # shellcheck disable=SC2016 # CMake's own ${...}, written as they stand
     sed -i 's/^set(BROTLI_LIBRARIES ${BROTLICOMMON_LIBRARY} ${BROTLIDEC_LIBRARY})$/set(BROTLI_LIBRARIES ${BROTLIDEC_LIBRARY} ${BROTLICOMMON_LIBRARY})/' \
         "$work/src/curl/CMake/FindBrotli.cmake"
-    # shellcheck disable=SC2016
+    # shellcheck disable=SC2016 # CMake's own ${...}, written as they stand
     grep -q '^set(BROTLI_LIBRARIES ${BROTLIDEC_LIBRARY} ' "$work/src/curl/CMake/FindBrotli.cmake"
     cmake_build curl "$work/src/curl" \
         -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DPICKY_COMPILER=OFF \

@@ -52,8 +52,7 @@ mkdir -p "$work/home-first" "$work/home-second" "$work/locales"
 # varied builds, which then find them in the cache.
 toolchain=$work/first/site-presence/scripts/windows-toolchain.sh
 "$toolchain" >/dev/null
-# Each build's settings stay in its subshell.
-# shellcheck disable=SC2030,SC2031
+# shellcheck disable=SC2030,SC2031 # each build's settings stay in its subshell
 (
     umask 022
     export HOME=$work/home-first TZ=UTC+12 CMAKE_BUILD_PARALLEL_LEVEL=$jobs
@@ -61,7 +60,7 @@ toolchain=$work/first/site-presence/scripts/windows-toolchain.sh
 )
 # Made into a folder of its own, so that the machine's locales stay as they are.
 localedef -i et_EE -f UTF-8 "$work/locales/et_EE.UTF-8"
-# shellcheck disable=SC2030,SC2031
+# shellcheck disable=SC2030,SC2031 # each build's settings stay in its subshell
 (
     umask 077
     export HOME=$work/home-second TZ=UTC-14 CMAKE_BUILD_PARALLEL_LEVEL=$(((jobs + 1) / 2))
