@@ -7,7 +7,7 @@
 # the program and the installer keep planted DLLs and exploits out (imports, ASLR, DEP). Ends with one line "N passed, N failed" over all of them (CTest's tests and the
 # scripts' checks); its status is 0 when nothing failed.
 set -uo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "$0")" || exit 1
 
 scripts/install-deps.sh test || exit 1
 scripts/install-deps.sh windows || exit 1
@@ -28,13 +28,13 @@ if [ ! -f "$installer" ] || [ ! -f "$program" ]; then
     exit 1
 fi
 # The stand-in engines that the installed program's test queries run on the build machine.
-cmake -S . -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+if ! { cmake -S . -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DSITE_PRESENCE_BUILD_BENCHMARKS=OFF >/dev/null &&
-    cmake --build "$host_build" --target stand_in_engines >/dev/null || {
+    cmake --build "$host_build" --target stand_in_engines >/dev/null; }; then
     echo "test-windows: the stand-in engines did not build" >&2
     echo "0 passed, 1 failed"
     exit 1
-}
+fi
 publisher=$(sed -n 's/^SITE_PRESENCE_COMPANY_NAME:STRING=//p' "$build/CMakeCache.txt")
 
 passed=0

@@ -7,15 +7,16 @@
 #   package     build the source and binary packages and check them (scripts/test-package.sh):
 #               every build need, the tests' included, and Debian's checkers
 #   test        build and run every test (./test.sh): package's and more
-#   windows-build  build the Windows program and its installer (scripts/build-windows.sh); the
-#               Windows libraries' own build needs are installed by scripts/windows-toolchain.sh
+#   windows-build  build the Windows program and its installer (scripts/build-windows.sh)
+#   windows-libraries  build the Windows libraries from Debian's sources
+#               (scripts/windows-toolchain.sh, which installs them itself)
 #   windows     the Windows build and its tests under Wine (./test-windows.sh): windows-build's
 #               and more
 #   windows-reproducible  build the Windows program twice and compare the bytes
 #               (scripts/test-reproducible-windows.sh): windows-build's and more
 #   fresh-root  make the pristine Debian roots of scripts/test-fresh-root.sh
 # Each package is there for the reason beside it.
-#   scripts/install-deps.sh run|package|test|windows-build|windows|windows-reproducible|fresh-root
+#   scripts/install-deps.sh run|package|test|windows-build|windows-libraries|windows|windows-reproducible|fresh-root
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +39,7 @@ test_packages=(
     # libFuzzer and the sanitizer runtimes: clang and its runtime of the release (clang 14 on
     # Debian 12, 19 on Debian 13), through the packages that follow the release's default clang
     clang libclang-rt-dev
+    shellcheck           # every shell file of the project (scripts/check-shell.sh)
 )
 windows_build_packages=(
     build-essential cmake ninja-build pkg-config   # the build machine's compiler and build tools
@@ -49,6 +51,13 @@ windows_build_packages=(
     libcurl4-openssl-dev libbrotli-dev zlib1g-dev   # copyright files the third-party notice quotes
     nsis                 # makensis, the installer
     osslsigncode         # signs the program and the installer, when the build is given a signing command
+)
+windows_libraries_packages=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix   # the cross compilers (posix threads)
+    mingw-w64-tools binutils-mingw-w64-x86-64   # the cross pkg-config and binutils
+    dpkg-dev             # dpkg-source and dpkg-parsechangelog: the source packages unpacked, dated
+    cmake ninja-build make pkg-config perl python3 xz-utils   # the libraries' own build tools
+    qt6-base-dev qt6-base-dev-tools   # the build machine's moc, rcc and uic, of the same Qt version
 )
 windows_packages=(
     "${windows_build_packages[@]}"
@@ -64,7 +73,7 @@ windows_reproducible_packages=(
     diffoscope-minimal   # says where two builds differ
 )
 fresh_root_packages=(
-    debootstrap          # the minimal Debian roots
+    mmdebstrap           # the minimal Debian roots
     debian-archive-keyring   # the keys of every Debian release, the roots' included
 )
 
@@ -75,10 +84,11 @@ case "${1:-}" in
     package) wanted=("${package_packages[@]}"); build_needs=all ;;
     test) wanted=("${test_packages[@]}"); build_needs=all ;;
     windows-build) wanted=("${windows_build_packages[@]}") ;;
+    windows-libraries) wanted=("${windows_libraries_packages[@]}") ;;
     windows) wanted=("${windows_packages[@]}") ;;
     windows-reproducible) wanted=("${windows_reproducible_packages[@]}") ;;
     fresh-root) wanted=("${fresh_root_packages[@]}") ;;
-    *) echo "usage: $0 run|package|test|windows-build|windows|windows-reproducible|fresh-root" >&2; exit 2 ;;
+    *) echo "usage: $0 run|package|test|windows-build|windows-libraries|windows|windows-reproducible|fresh-root" >&2; exit 2 ;;
 esac
 
 release=$(. /etc/os-release && echo "${ID:-}:${VERSION_CODENAME:-}")

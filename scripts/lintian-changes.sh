@@ -12,7 +12,7 @@ output=$(timeout 600 lintian --info --pedantic --suppress-tags newer-standards-v
 # lintian's remark on being run as root is no finding about the package.
 output=$(grep -v '^running with root privileges is not recommended!$' <<<"$output" || true)
 if [ -n "$output" ] || [ "$status" -ne 0 ]; then
-    sed 's/^/  lintian: /' <<<"$output"
+    printf '  lintian: %s\n' "${output//$'\n'/$'\n'  lintian: }"
     echo "lintian: findings on $(basename "$changes") (exit status $status)"
     exit 1
 fi

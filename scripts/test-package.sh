@@ -39,7 +39,7 @@ check() {
     if [ -n "$unknown_to_older" ]; then
         output=$(grep -Ev "$unknown_to_older" <<<"$output" || true)
     fi
-    [ -n "$output" ] && sed "s/^/  $what: /" <<<"$output"
+    [ -z "$output" ] || printf '  %s: %s\n' "$what" "${output//$'\n'/$'\n'  $what: }"
     if [ "$status" -ne 0 ] || grep -Eq "$pattern" <<<"$output"; then
         finding "$what (exit status $status)"
     else
@@ -64,6 +64,7 @@ check "appstreamcli validate-tree" '^ *[EWIP]: ' \
 unknown_to_older=
 check desktop-file-validate . desktop-file-validate "$desktop"
 # As lintian renders a manual page; only the warnings are kept.
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "man --warnings" . sh -c 'LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null' \
     man "$manual"
 
@@ -82,7 +83,9 @@ grep -q "<release version=\"$version\" date=\"$release_date\"/>" "$metainfo" ||
     finding "metadata lacks the release $version of $release_date"
 
 # The unpacked program shows its window, and its window icon has each size the icon theme gets.
-installed_sizes=$(cd "$root/usr/share/icons/hicolor" && ls -d [0-9]*x[0-9]* | sort -n | tr '\n' ' ')
+installed_sizes=$(find "$root/usr/share/icons/hicolor" -mindepth 1 -maxdepth 1 -name '[0-9]*x[0-9]*' \
+    -printf '%f\n' | sort -n | tr '\n' ' ')
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 window_sizes=$(timeout 60 tests/window/support/with-xvfb.sh bash -c '
     "$1" &
     program=$!

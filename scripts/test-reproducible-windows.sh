@@ -34,6 +34,7 @@ clone() {
 build() {
     local name=$1 source=$2 build_dir=$3
     shift 3
+    # shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
     echo "== $name build: $source into $build_dir, $("$@" sh -c 'echo "$(date -R), TZ=$TZ, LC_ALL=$LC_ALL, umask $(umask)"')"
     if ! (cd "$source" && "$@" scripts/build-windows.sh "$build_dir" "${options[@]}") >"$work/$name.log" 2>&1; then
         tail -n 40 "$work/$name.log" >&2
@@ -51,6 +52,7 @@ mkdir -p "$work/home-first" "$work/home-second" "$work/locales"
 # varied builds, which then find them in the cache.
 toolchain=$work/first/site-presence/scripts/windows-toolchain.sh
 "$toolchain" >/dev/null
+# shellcheck disable=SC2030,SC2031 # each build's settings stay in its subshell
 (
     umask 022
     export HOME=$work/home-first TZ=UTC+12 CMAKE_BUILD_PARALLEL_LEVEL=$jobs
@@ -58,6 +60,7 @@ toolchain=$work/first/site-presence/scripts/windows-toolchain.sh
 )
 # Made into a folder of its own, so that the machine's locales stay as they are.
 localedef -i et_EE -f UTF-8 "$work/locales/et_EE.UTF-8"
+# shellcheck disable=SC2030,SC2031 # each build's settings stay in its subshell
 (
     umask 077
     export HOME=$work/home-second TZ=UTC-14 CMAKE_BUILD_PARALLEL_LEVEL=$(((jobs + 1) / 2))

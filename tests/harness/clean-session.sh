@@ -47,6 +47,7 @@ marker=SITE_PRESENCE_CLEAN_SESSION=$session
 # The processes started in this session that are still there, into `pids`: they carry its marker
 # in their environment, also those that left the command's process tree (a service the session
 # bus started, say). Bash alone, so that no helper of this scan is found by it.
+# shellcheck disable=SC2317 # run from a trap, which shellcheck 0.9 does not follow
 session_processes() {
     local environ variables
     pids=()
@@ -60,6 +61,7 @@ session_processes() {
 }
 # Ends what the command left running, so that nothing outlives the test or writes into its
 # folders afterwards.
+# shellcheck disable=SC2317 # run from a trap, which shellcheck 0.9 does not follow
 stop_session_processes() {
     local signal pids
     for signal in TERM TERM TERM KILL; do
@@ -70,6 +72,7 @@ stop_session_processes() {
     done
 }
 command_pid=
+# shellcheck disable=SC2317 # run from a trap, which shellcheck 0.9 does not follow
 cleanup() {
     if [ -n "$command_pid" ]; then
         kill "$command_pid" 2>/dev/null || true
@@ -89,10 +92,10 @@ export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
 export XDG_CACHE_HOME=$HOME/.cache XDG_STATE_HOME=$HOME/.local/state
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME"
 # Marks what runs in the session; with-xvfb.sh, run inside, leaves the environment as it is.
-export "$marker"
+export "${marker?}"
 
 for setting in "${settings[@]}"; do
-    export "$setting"
+    export "${setting?}"
 done
 
 # In the background, so that a signal to this script reaches the traps at once.

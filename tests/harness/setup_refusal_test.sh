@@ -37,7 +37,7 @@ check() {
         echo "PASS: $name"
     else
         echo "FAIL: $name: status $status (expected $expected_status), output:"
-        sed 's/^/  | /' <<<"$output"  # indented, so that CTest does not read it as a skip
+        printf '  | %s\n' "${output//$'\n'/$'\n'  | }"  # indented, so that CTest does not read it as a skip
         failed=1
     fi
 }

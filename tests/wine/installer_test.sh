@@ -84,6 +84,7 @@ settle
 
 check "the installer is named site-presence-setup-$version.exe" \
     test "$(basename "$installer")" = "site-presence-setup-$version.exe"
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "the installer is a 64-bit Windows program" \
     sh -c 'file -b "$1" | grep -q "^PE32+ executable (GUI) x86-64"' sh "$installer"
 # The version resource of FILE holds each key, then, aligned to four bytes, its value, as UTF-16
@@ -111,6 +112,7 @@ done
 # The program names the same publisher as the installer that installs it.
 check "the program's version resource: CompanyName \"$publisher\"" \
     test "$(resource_value "$exe" CompanyName)" = "$publisher"
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "the program's version resource names its licence and the third-party notice" \
     sh -c 'printf "%s" "$1" | grep -q "Expat licence. Qt under LGPL-3.*third-party-notices.txt"' \
     sh "$(resource_value "$exe" LegalCopyright)"
@@ -137,6 +139,7 @@ if [ -n "$window" ]; then
         kill -0 "$installer_pid" 2>/dev/null || break
         sleep 0.1
     done
+    # shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
     check "Cancel and the confirmation end the installer" sh -c '! kill -0 "$1" 2>/dev/null' sh "$installer_pid"
 fi
 kill "$installer_pid" 2>/dev/null
@@ -154,10 +157,12 @@ check "/S installs the uninstaller" test -s "$program_dir/uninstall.exe"
 check "/S installs the licence text" grep -q "^License: Expat" "$program_dir/copyright.txt"
 check "/S installs the third-party notice, the one built beside the program" \
     cmp -s "$(dirname "$exe")/third-party-notices.txt" "$program_dir/third-party-notices.txt"
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "the notice names Qt's licence and how to relink" \
     sh -c 'grep -q "^  Licence: LGPL-3 or GPL-3" "$1" && grep -q "relinking with a modified Qt" "$1"' \
     sh "$program_dir/third-party-notices.txt"
 check "one Start menu entry \"$display_name\"" test -s "$shortcut"
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "the Start menu entry starts the installed program" \
     sh -c 'strings -el "$1" | grep -qiF "$2"' sh "$shortcut" "C:\\Program Files\\$product_name\\site-presence.exe"
 start_menu_new=$(comm -13 <(grep '^file ' "$work/before") <(cd "$drive_c" && find . -mindepth 1 -printf 'file %P\n' | sort) |
@@ -166,6 +171,7 @@ check "nothing else in the Start menu (new entries: $start_menu_new)" test "$sta
 if [ -n "$signer" ]; then
     signer_name=$(openssl x509 -noout -subject -nameopt oneline -in "$signer" | sed 's/^subject=//')
     for signed in "$installer" "$program_dir/site-presence.exe" "$program_dir/uninstall.exe"; do
+        # shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
         check "$(basename "$signed") carries a valid signature by $signer_name" \
             sh -c 'osslsigncode verify -CAfile "$1" -in "$2" 2>&1 | grep -q "^Signature verification: ok"' \
             sh "$signer" "$signed"
@@ -195,6 +201,7 @@ for pair in "DisplayName=$(sz "$display_name")" "DisplayVersion=$(sz "$version")
 done
 
 # The uninstaller, which exists only as the installer writes it: the same checks as the installer.
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "the installed uninstaller imports only Windows' KnownDLLs, with DEP" \
     bash -c 'set -o pipefail; python3 "$1" --nsis "$2" | sed "s/^/     /"' \
     bash "$root/tests/scripts/windows_executables_test.py" "$program_dir/uninstall.exe"
@@ -217,6 +224,7 @@ settle
 echo "     (the uninstaller had returned while its copy still ran: $returned_with_copy_running)"
 check "/S uninstalls: the program's folder is gone" test ! -e "$program_dir"
 check "/S uninstalls: the Start menu entry is gone" test ! -e "$shortcut"
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "/S uninstalls: the installed programs' entry is gone" \
     sh -c '! grep -qiF "$1" "$2"' sh "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\$app_id]" \
     "$WINEPREFIX/system.reg"
@@ -235,7 +243,7 @@ pending_paths=$(printf '%s\n' "$pending" | sed 's/.*=str(7):"//; s/"$//; s/\\0/\
 leftover=$(while IFS= read -r line; do
     case "$line" in
         "file users/"*/Temp/~nsu*)
-            windows_path="C:\\$(printf '%s' "${line#file }" | tr / '\\')"
+            windows_path="C:\\$(printf '%s' "${line#file }" | tr / "\\\\")"
             printf '%s\n' "$pending_paths" | grep -qixF "$windows_path" && continue ;;
         *'"PendingFileRenameOperations"='*) continue ;;
         *'\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\0000] "DriverDateData"='*) continue ;;

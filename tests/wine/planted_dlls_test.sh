@@ -27,7 +27,10 @@ if [ -z "${WINEPREFIX:-}" ]; then
     "$root/scripts/install-deps.sh" windows || exit 1
     exec "$here/wine-session.sh" "$0" "$@"
 fi
-[ $# -eq 2 ] && [ -f "$1" ] && [ -x "$2" ] || { echo "usage: $0 INSTALLER STAND_IN_ENGINES" >&2; exit 2; }
+if [ $# -ne 2 ] || [ ! -f "$1" ] || [ ! -x "$2" ]; then
+    echo "usage: $0 INSTALLER STAND_IN_ENGINES" >&2
+    exit 2
+fi
 installer=$(realpath "$1")
 engines=$(realpath "$2")
 
@@ -48,6 +51,7 @@ if ! command -v "$compiler" >/dev/null || [ ! -d "$wine_dlls" ]; then
     echo "0 passed, 0 failed"
     exit 0
 fi
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "the planted DLL and the control program build" sh -c '
     "$1" -O2 -Wall -Wextra -shared -static -s -o "$3/marking.dll" "$2/planted/marking_dll.cpp" &&
     "$1" -O2 -Wall -Wextra -municode -static -s -o "$3/plain_loader.exe" "$2/planted/plain_loader.cpp"' \
@@ -157,6 +161,7 @@ wine_stub_imports=$(before_entry_loads "$work/setup.log" "$work/uninstall.log" |
 # native_first NAMES: Wine's DLL overrides with the DLLs of those names native first, as Windows
 # takes the DLL it finds.
 wine_overrides=$WINEDLLOVERRIDES
+# shellcheck disable=SC2001 # a list of lines, each losing its own ".dll"
 native_first() { echo "$wine_overrides;$(sed 's/\.dll$//' <<<"$1" | paste -sd,)=n,b"; }
 # plant FOLDER NAMES: a planted DLL of each name in FOLDER.
 plant() {

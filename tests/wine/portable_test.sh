@@ -13,7 +13,10 @@ if [ -z "${WINEPREFIX:-}" ]; then
     "$here/../../scripts/install-deps.sh" windows || exit 1
     exec "$here/wine-session.sh" "$0" "$@"
 fi
-[ $# -eq 1 ] && [ -f "$1" ] || { echo "usage: $0 EXE" >&2; exit 2; }
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    echo "usage: $0 EXE" >&2
+    exit 2
+fi
 exe=$(realpath "$1")
 
 # shellcheck source=wine_driver.sh
@@ -21,6 +24,7 @@ source "$here/wine_driver.sh"
 # shellcheck source=prefix_snapshot.sh
 source "$here/prefix_snapshot.sh"
 
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "a 64-bit graphical Windows program" \
     sh -c 'file -b "$1" | grep -q "^PE32+ executable (GUI) x86-64"' sh "$exe"
 # Handed out with its licences: the third-party notice stands beside it.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What a Wine prefix holds, for a before-and-after comparison: every path under drive_c, and every
 # registry key and value with Wine's time stamps left out, one entry a line, sorted. Sourced, not
 # run; WINEPREFIX names the prefix. Run `wineserver -w` first, so that Wine has written the

@@ -22,10 +22,10 @@ if [ -z "${WINEPREFIX:-}" ]; then
     "$root/scripts/install-deps.sh" windows || exit 1
     exec "$here/wine-session.sh" "$0" "$@"
 fi
-[ $# -ge 2 ] && [ -f "$1" ] && [ -x "$2" ] || {
+if [ $# -lt 2 ] || [ ! -f "$1" ] || [ ! -x "$2" ]; then
     echo "usage: $0 INSTALLER STAND_IN_ENGINES [SCREENSHOT_DIR]" >&2
     exit 2
-}
+fi
 installer=$(realpath "$1")
 engines=$(realpath "$2")
 keep=${3:+$(realpath "$3")}
@@ -40,6 +40,7 @@ banner=$root/assets/banner.gif
 
 stand_in_pid=
 program_pid=
+# shellcheck disable=SC2317 # run from a trap, which shellcheck 0.9 does not follow
 cleanup_program() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
     [ -n "$stand_in_pid" ] && kill "$stand_in_pid" 2>/dev/null
@@ -80,10 +81,13 @@ read -r x y width height <<<"$(window_geometry "$wid")"
 check "the window measures 499 x 242 (${width} x ${height})" test "$width $height" = "499 242"
 # No frame: the window asks for no decoration (Motif hints, decorations 0), and openbox's frame
 # around it has no border or title bar.
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "the window asks for no frame" \
     sh -c 'xprop -id "$1" _MOTIF_WM_HINTS | grep -Eq "= 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0,"' sh "$wid"
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "the window manager gives it no frame (extents $(xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //'))" \
     sh -c 'xprop -id "$1" _NET_FRAME_EXTENTS | grep -q "= 0, 0, 0, 0$"' sh "$wid"
+# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "no task bar button (skip-taskbar state)" \
     sh -c 'xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR' sh "$wid"
 

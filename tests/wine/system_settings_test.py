@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The Windows program follows the system's own settings under Wine: the proxy in the user's
-Internet settings (internet_settings_test, each of its functions in a process of its own, one
-after another, as they write the same settings), and the roots in the certificate stores.
+"""The Windows program follows the system's own settings under Wine: the roots in the
+certificate stores (the proxy in the user's Internet settings is internet_settings_test's, which
+CTest runs a function at a time).
 
 The roots: a company's own root added to the user's Root store is trusted by an https stand-in
 it signed; a self-signed certificate is still refused; a server whose root is in the Root store
@@ -10,7 +10,7 @@ trusts (its own client checks the server with it) but no Windows store holds is 
 built into the program holds exactly the Mozilla certificates that the ca-certificates package
 lists, and none of the machine's own roots. The certificates are made here (openssl); every wait
 is bounded.
-Usage: system_settings_test.py --emulator WINE INTERNET_SETTINGS_TEST TRUST_STORE_TOOL FETCH_PAGE
+Usage: system_settings_test.py --emulator WINE TRUST_STORE_TOOL FETCH_PAGE
 """
 import glob
 import http.server
@@ -26,12 +26,6 @@ import threading
 UNTRUSTED_TEXT = "服务器证书不受信任"
 PACKAGE_LIST = "/var/lib/dpkg/info/ca-certificates.list"
 LOCAL_ROOTS = "/usr/local/share/ca-certificates"
-PROXY_FUNCTIONS = [
-    "aFixedProxyGetsTheTwelveRequestsInOrder",
-    "aHostOnTheBypassListGoesDirect",
-    "aScriptSendsEachEngineItsOwnWay",
-    "aProxyThatWantsASignInWeCannotGiveEndsEachRowWithThatReason",
-]
 
 failures = []
 
@@ -133,19 +127,6 @@ def trusted_by(root_certificate, url):
         return False
 
 
-def proxies(wine, test, folder):
-    # Qt Test's own output, to a file: under Wine its console output may not reach a pipe.
-    output = os.path.join(folder, "internet_settings.txt")
-    for function in PROXY_FUNCTIONS:
-        done = run([wine, test, function, "-o", windows_path(output) + ",txt"])
-        if done.returncode != 0:
-            print(f"{function}: exit {done.returncode}; {done.stderr.strip()}")
-            if os.path.exists(output):
-                with open(output, encoding="utf-8", errors="replace") as file:
-                    print(file.read())
-        check(done.returncode == 0, f"Internet settings: {function}")
-
-
 def embedded_store(wine, tool):
     done = run([wine, tool, "embedded"])
     embedded = done.stdout.replace("\r\n", "\n")
@@ -202,11 +183,9 @@ def roots(wine, tool, fetch_page):
 
 def main():
     arguments = sys.argv[1:]
-    if len(arguments) != 5 or arguments[0] != "--emulator":
+    if len(arguments) != 4 or arguments[0] != "--emulator":
         sys.exit(__doc__)
-    wine, test, tool, fetch_page = arguments[1:]
-    with tempfile.TemporaryDirectory() as folder:
-        proxies(wine, test, folder)
+    wine, tool, fetch_page = arguments[1:]
     embedded_store(wine, tool)
     roots(wine, tool, fetch_page)
     print("FAIL" if failures else "PASS")

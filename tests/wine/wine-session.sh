@@ -54,6 +54,7 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all LANG=C.UTF-8 WINE_SESSION_WORK=$wo
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 mkdir -p "$HOME" "$WINE_SESSION_WORK"
 command_pid=
+# shellcheck disable=SC2317 # run from a trap, which shellcheck 0.9 does not follow
 cleanup() {
     # Each step may find nothing to do; none may end the script before the last one.
     [ -z "$command_pid" ] || kill "$command_pid" 2>/dev/null || true

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the scripts that drive the Windows program under Wine, inside a session of
 # wine-session.sh. Sourced, not run. Every wait is bounded.
 
@@ -52,6 +53,7 @@ wait_for_program_window() {
 
 # Prints "X Y WIDTH HEIGHT" of window $1 as the X server has it.
 window_geometry() {
+    # shellcheck disable=SC2034 # all that --shell sets, kept local; only some are read
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "$X $Y $WIDTH $HEIGHT"
@@ -91,11 +93,13 @@ pixels_in_ink() {
 # on (empty when they did not start within 5 s).
 start_stand_in_engines() {
     "$1" "$2" answer >"$WINE_SESSION_WORK/announced" &
+    # shellcheck disable=SC2034 # for the scripts that source this file
     stand_in_pid=$!
     for _ in $(seq 100); do
         [ -s "$WINE_SESSION_WORK/announced" ] && break
         sleep 0.05
     done
+    # shellcheck disable=SC2034 # for the scripts that source this file
     stand_in_host=$(head -n 1 "$WINE_SESSION_WORK/announced")
 }
 

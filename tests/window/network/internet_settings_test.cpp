@@ -4,7 +4,8 @@
 // order, a host on its bypass list goes direct, an automatic configuration script served here
 // sends one engine to one proxy and another to a second, and a proxy that wants a sign-in the
 // user's own cannot give ends each row with that reason while the run goes on. Each function is
-// run in a process of its own (system_settings_test.py), as the settings are read once a process.
+// run in a process of its own (CTest, tests/window/CMakeLists.txt), as the settings are read once
+// a process.
 // winsock2.h (for the local servers) before windows.h, which would bring the old winsock.h.
 #include <winsock2.h>
 #include <windows.h>

@@ -36,6 +36,7 @@ xvfb_pid=
 bus_pid=
 wm_pid=
 command_pid=
+# shellcheck disable=SC2317 # run from a trap, which shellcheck 0.9 does not follow
 cleanup() {
     if [ -n "$command_pid" ]; then
         kill "$command_pid" 2>/dev/null || true
@@ -79,7 +80,8 @@ for _ in $(seq 100); do
 done
 [ -s "$display_file" ] || cannot_set_up "an X server, Xvfb gave no display within 10 s"
 
-export DISPLAY=":$(head -n1 "$display_file")"
+DISPLAY=":$(head -n1 "$display_file")"
+export DISPLAY
 export QT_QPA_PLATFORM=xcb
 
 # The session bus, forked into the background: it prints its address, then its process id.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the scripts that drive the real program against the stand-in engines: the program
 # takes the stand-ins for its HTTP proxy, so its requests for the engines' real hosts arrive on
 # 127.0.0.1 and none leaves the machine. Sourced with the script's two arguments, not run:

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the scripts that drive the real program on an X server with xdotool.
 # Sourced, not run. Every wait is bounded.
 
@@ -22,6 +23,7 @@ wait_for_window() {
 
 # Prints "X Y" of window $1's top-left corner as the X server has it.
 window_position() {
+    # shellcheck disable=SC2034 # all that --shell sets, kept local; only some are read
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "$X $Y"

@@ -17,7 +17,7 @@ stop_also() {
 # Offers $2 (printf format) as the X selection $1 until the next call.
 offer() {
     [ -z "$selection_owner" ] || kill "$selection_owner" 2>/dev/null || true
-    # shellcheck disable=SC2059
+    # shellcheck disable=SC2059 # $2 is a printf format, as offer() is called
     printf "$2" | xclip -quiet -selection "$1" 2>/dev/null &
     selection_owner=$!
     sleep 0.3

@@ -42,9 +42,9 @@ done
 wait_for_requests 12 100
 sleep 1.5
 [ "$(requests_seen)" -eq 12 ] || fail "$(requests_seen) requests after the presses, expected 12"
-for target in $(cat "$stand_in_log"); do
+while read -r target; do
     [[ "$target" == *example.com ]] || fail "a request of the run for another domain: $target"
-done
+done <"$stand_in_log"
 # The typing made during the run arrived after it, in order.
 content=$(text1_content)
 [ "$content" = example.com/x ] || fail "Text1 holds '$content', expected 'example.com/x'"
