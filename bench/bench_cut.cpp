@@ -5,6 +5,7 @@
 
 #include "bench/sample_pages.h"
 #include "engine/engine.h"
+#include "engine/text/marker_cut.h"
 
 namespace {
 
@@ -13,12 +14,12 @@ constexpr std::size_t kMarkerSize = 4 * 1024;   // characters
 
 void cut(benchmark::State& state, const std::u16string& content, const std::u16string& start,
          const std::u16string& end, const std::u16string& expected) {
-    if (engine::strCut(content, start, end) != expected) {
+    if (engine::cutBetweenMarkers(content, start, end).text != expected) {
         state.SkipWithError("the cut gave a wrong piece");
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(engine::strCut(content, start, end));
+        benchmark::DoNotOptimize(engine::cutBetweenMarkers(content, start, end).text);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
     state.SetBytesProcessed(
@@ -30,7 +31,7 @@ void PlainPage(benchmark::State& state) {
     static const std::u16string content = [] {
         // Decoding and stripping shrink the page; start from more bytes and cut it to size.
         std::u16string text = engine::decodeCp936(bench::resultPage(2 * kPageSize));
-        engine::strStrip(text);
+        engine::stripBlanks(text);
         text.resize(kPageSize - 64);
         text += u"<p>\u76F8\u5173\u7F51\u9875123,456\u7BC7</p>";
         return text;

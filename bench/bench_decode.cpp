@@ -39,7 +39,7 @@ std::u16string decodeStrippedOn(const engine::kernels::KernelSet& set, const std
 // Whether every way of making the page text of `bytes` gives the plain decoder's text.
 bool allAgree(const std::string& bytes) {
     std::u16string expected = engine::decodeCp936(bytes);
-    engine::strStrip(expected);
+    engine::stripBlanks(expected);
     bool same =
         engine::decodeCp936Stripped(bytes) == expected && bench::decodeThenStrip(bytes) == expected;
     for (const engine::kernels::KernelSet* set : engine::kernels::supportedKernelSets()) {

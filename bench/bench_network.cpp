@@ -139,8 +139,8 @@ void runAcross(benchmark::State& state, bool redirectToHttps) {
     }
     const DelayedNetwork network(std::chrono::milliseconds(state.range(0)), redirectToHttps);
     int filled = 0;
-    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
-        for (const engine::LabelValue& value : group) {
+    engine::ResultSink sink = [&](std::span<const engine::ResultValue> group) {
+        for (const engine::ResultValue& value : group) {
             filled += value.text.empty() ? 0 : 1;
         }
     };
@@ -155,7 +155,7 @@ void runAcross(benchmark::State& state, bool redirectToHttps) {
         const auto start = std::chrono::steady_clock::now();
         engine::runQuery(kDomain, network.settings(), sink);
         spent += std::chrono::steady_clock::now() - start;
-        if (filled != engine::kLabelCount) {
+        if (filled != engine::kResultCount) {
             state.SkipWithError("a run across the relays left values empty");
             return;
         }

@@ -50,12 +50,12 @@ Network& network() {
 
 void run(const engine::FetchFunction& fetch) {
     int filled = 0;
-    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
-        for (const engine::LabelValue& value : group)
+    engine::ResultSink sink([&](std::span<const engine::ResultValue> group) {
+        for (const engine::ResultValue& value : group)
             filled += value.text.empty() ? 0 : 1;
     });
     engine::runQuery(kDomain, network().engines.settings(), sink, fetch);
-    if (filled != engine::kLabelCount)
+    if (filled != engine::kResultCount)
         throw std::runtime_error("a run through the proxy left values empty");
 }
 

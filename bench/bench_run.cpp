@@ -99,8 +99,8 @@ const PreparedEngines& prepared(std::size_t fillerBytes) {
 void QueryRun(benchmark::State& state) {
     const PreparedEngines& engines = prepared(static_cast<std::size_t>(state.range(0)));
     std::size_t shown = 0;
-    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
-        for (const engine::LabelValue& value : group) {
+    engine::ResultSink sink = [&](std::span<const engine::ResultValue> group) {
+        for (const engine::ResultValue& value : group) {
             shown += value.text.size();
         }
     };

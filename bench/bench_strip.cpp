@@ -1,4 +1,4 @@
-// Blank stripping of decoded page text: each kernel set beside the plain strStrip.
+// Blank stripping of decoded page text: each kernel set beside the plain stripBlanks.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -58,9 +58,9 @@ void registerTexts(const std::string& name, auto stripInPlace) {
     }
 }
 
-// The plain strStrip, then each kernel set's.
+// The plain stripBlanks, then each kernel set's.
 const bool kRegistered = [] {
-    registerTexts("StrStrip", [](std::u16string& s) { engine::strStrip(s); });
+    registerTexts("StripBlanks", [](std::u16string& s) { engine::stripBlanks(s); });
     for (const engine::kernels::KernelSet* set : engine::kernels::supportedKernelSets()) {
         registerTexts(std::string("Kernels") + set->name,
                       [set](std::u16string& s) { s.resize(set->strip(s.data(), s.size())); });

@@ -8,7 +8,7 @@
 
 #include "bench/plain_window_colour.h"
 #ifdef PLAIN_WINDOW_DRAWS_TEXT
-#include "window/form/form1_texts.h"
+#include "window/form/main_window_texts.h"
 #include "window/fonts/window_fonts.h"
 #endif
 

@@ -76,7 +76,7 @@ def read_markers():
     """Each row's own start and end markers, from the query table's rows in fetch order."""
     literal = r'u"((?:[^"\\]|\\.)*)"'
     row = re.compile(r'\{Role::\w+,\s*"[^"]*",\s*\{Sent::(\w+),\s*' + literal + r',\s*' +
-                     literal + r'\},\s*Label::')
+                     literal + r'\},\s*Result::')
     rows = row.findall(TABLE.read_text(encoding="utf-8"))
     if len(rows) != 12:
         sys.exit(f"{TABLE} holds {len(rows)} rows of the form this script reads, not 12")
@@ -130,7 +130,7 @@ def utf16(text):
 
 
 def cut_input(content, start, end, flags=1, doublings=0):
-    """fuzz_str_cut's layout: flags, marker lengths, doublings, markers, content."""
+    """fuzz_marker_cut's layout: flags, marker lengths, doublings, markers, content."""
     if flags & 1:
         s, e, c = utf16(start), utf16(end), utf16(content)
     else:
@@ -169,15 +169,16 @@ def seeds():
     for name, (body, row) in pages.items():
         start, end = MARKERS[row]
         write("fuzz_page_text", name, body)
-        write("fuzz_str_cut", name + ".cut", cut_input(page_text(body), start, end))
+        write("fuzz_marker_cut", name + ".cut", cut_input(page_text(body), start, end))
     write("fuzz_page_text", "edge_bytes.bin", EDGE_BYTES)
 
     baidu_text = page_text(page(1, "1,230"))
-    write("fuzz_str_cut", "snapshot.cut", cut_input(baidu_text, ">" + DOMAIN + "/", "</font>"))
-    write("fuzz_str_cut", "missing_start.cut", cut_input("wxyzCD", "AB", "CD", flags=0))
-    write("fuzz_str_cut", "empty_start.cut", cut_input("12CD34", "", "CD", flags=0))
+    write("fuzz_marker_cut", "snapshot.cut", cut_input(baidu_text, ">" + DOMAIN + "/", "</font>"))
+    write("fuzz_marker_cut", "missing_start.cut", cut_input("wxyzCD", "AB", "CD", flags=0))
+    write("fuzz_marker_cut", "empty_start.cut", cut_input("12CD34", "", "CD", flags=0))
     # "a" doubled 2^15 times against "a...ab" of 2^15 + 1 units: quadratic for a naive search.
-    write("fuzz_str_cut", "repetitive.cut", cut_input("aaaa", "ab", "c", flags=0x3E, doublings=0x0F))
+    write("fuzz_marker_cut", "repetitive.cut", cut_input("aaaa", "ab", "c", flags=0x3E,
+    doublings=0x0F))
 
     def row_pages(rank):
         values = ["1,230", "4,560", "789", "1,011", "1,213", "56", "78", "90", "12", "34", rank,

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "window/platform/desktop_start.h"
-#include "window/form/form1.h"
+#include "window/form/main_window.h"
 #include "window/network/system_proxies.h"
 
 namespace {
@@ -19,7 +19,7 @@ int runWindow(int argc, char* argv[]) {
         fontSystemStart.join();
 
     // Each fetch asks the system which proxy serves its URL, on the run's own thread.
-    Form1 form(engine::builtInSettings(), runFetchThroughSystemProxies());
+    MainWindow form(engine::builtInSettings(), runFetchThroughSystemProxies());
     form.show();
     // Asked for, not left to the window manager: a window kept off the task bar is not given the
     // focus on its own by every window manager (openbox, for one, leaves it unfocused).

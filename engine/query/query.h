@@ -22,8 +22,8 @@ namespace engine {
 
 // One result of a run: the label's text, and why it is empty (or, for the PageRank, why it is
 // "0"); no reason when the value was found.
-struct LabelValue {
-    Label label;
+struct ResultValue {
+    Result result;
     std::u16string text;
     std::optional<FailureReason> reason = std::nullopt;
 };
@@ -92,7 +92,7 @@ class RunObserver {
     virtual void rowFetching(int row) = 0;
     // A group of results, as soon as its last row is done, in the order of kGroups: the labels of
     // its rows in fetch order, then the snapshot line's label in the group kSnapshotCut names.
-    virtual void groupDone(std::span<const LabelValue> group) = 0;
+    virtual void groupDone(std::span<const ResultValue> group) = 0;
 
   protected:
     ~RunObserver() = default;
@@ -104,14 +104,14 @@ class ResultSink final : public RunObserver {
   public:
     ResultSink() = default;
     // Any function of a group, so that a lambda is a sink.
-    template <std::invocable<std::span<const LabelValue>> Take>
+    template <std::invocable<std::span<const ResultValue>> Take>
     ResultSink(Take take) : take_(std::move(take)) {}
 
     void rowFetching(int) override {}
-    void groupDone(std::span<const LabelValue> group) override { take_(group); }
+    void groupDone(std::span<const ResultValue> group) override { take_(group); }
 
   private:
-    std::function<void(std::span<const LabelValue> group)> take_;
+    std::function<void(std::span<const ResultValue> group)> take_;
 };
 
 // One whole query run for `domain`. A fetch that fails with a FetchError leaves only its row's

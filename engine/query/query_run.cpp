@@ -215,8 +215,8 @@ class QueryRun {
         return static_cast<int>(&row - queryTable().data()) + 1;
     }
 
-    std::u16string& value(Label label) { return values_[static_cast<std::size_t>(label)]; }
-    std::optional<FailureReason>& reason(Label label) {
+    std::u16string& value(Result label) { return values_[static_cast<std::size_t>(label)]; }
+    std::optional<FailureReason>& reason(Result label) {
         return reasons_[static_cast<std::size_t>(label)];
     }
 
@@ -244,7 +244,7 @@ class QueryRun {
     }
 
     // The label takes what the cut gave, and the page's reason with the cut's kind when empty.
-    void keep(Label label, const RowPage& page, CutValue cut) {
+    void keep(Result label, const RowPage& page, CutValue cut) {
         value(label) = std::move(cut.text);
         if (cut.why) {
             FailureReason why = page.reason;
@@ -261,9 +261,9 @@ class QueryRun {
         RowPage page = fetchPage(row);
         const bool withSnapshot = &row == &queryRow(kSnapshotCut.row);
         const auto answerWith = [&](const FailureReason& why) {
-            reason(row.label) = why;
+            reason(row.result) = why;
             if (withSnapshot) {
-                reason(kSnapshotCut.label) = why;
+                reason(kSnapshotCut.result) = why;
             }
         };
         if (!page.readable) {
@@ -277,24 +277,24 @@ class QueryRun {
             answerWith(page.reason);
             return;
         }
-        keep(row.label, page, std::move(count));
+        keep(row.result, page, std::move(count));
         if (withSnapshot) {
             const std::u16string start = snapshotStart(domain_);
             const Cut snapshot{start, kSnapshotCut.end, {}, kSnapshotCut.reading, {}};
-            keep(kSnapshotCut.label, page, readCut(page.text, snapshot, signs));
+            keep(kSnapshotCut.result, page, readCut(page.text, snapshot, signs));
         }
     }
 
     // Hands on the group's values: its rows' labels in fetch order, then the snapshot line's
     // label if it belongs to the group.
     void handOn(Group group) {
-        std::vector<LabelValue> values;
+        std::vector<ResultValue> values;
         for (const QueryRow& row : rowsOf(group)) {
-            values.push_back(LabelValue{row.label, value(row.label), reason(row.label)});
+            values.push_back(ResultValue{row.result, value(row.result), reason(row.result)});
         }
         if (kSnapshotCut.group == group) {
-            values.push_back(LabelValue{kSnapshotCut.label, value(kSnapshotCut.label),
-                                        reason(kSnapshotCut.label)});
+            values.push_back(ResultValue{kSnapshotCut.result, value(kSnapshotCut.result),
+                                         reason(kSnapshotCut.result)});
         }
         observer_.groupDone(values);
     }
@@ -304,8 +304,8 @@ class QueryRun {
     RunObserver& observer_;
     FetchFunction fetch_;
     const std::stop_token stop_;
-    std::array<std::u16string, kLabelCount> values_{};
-    std::array<std::optional<FailureReason>, kLabelCount> reasons_{};
+    std::array<std::u16string, kResultCount> values_{};
+    std::array<std::optional<FailureReason>, kResultCount> reasons_{};
 };
 
 }  // namespace

@@ -95,7 +95,7 @@ struct RowSource {
     Role role;
     std::string_view prefix;
     PhrasePair markers;
-    Label label;
+    Result result;
     Group group;
     CountForms further{};
     std::u16string_view noValueText{};
@@ -106,18 +106,18 @@ constexpr std::u16string_view kNoPageRankText = u"该域名不存在,或者pr值
 // Row 11 reads "<stong>", as the PageRank lookup writes it; row 12 has "<strong>".
 // clang-format off
 constexpr std::array<RowSource, kRowCount> kRowSources{{
-    {Role::Baidu,          "/s?wd=site%3A",              {Sent::Gbk,  u"相关网页",      u"篇"},         Label::lb_res,   Group::IndexedPages, {kNoBox, kBaiduSiteForms}},
-    {Role::GoogleHk,       "/search?hl=zh-CN&q=site%3A", {Sent::Utf8, u"约 <b>",        u"</b> 条"},    Label::lg_res,   Group::IndexedPages, {kGoogleBoxes, kGooglePairs}},
-    {Role::YahooCn,        "/search?bwm=p&p=",           {Sent::Utf8, u"共 <strong>",   u"</strong>"},  Label::ly_res,   Group::IndexedPages},
-    {Role::Sogou,          "/web?query=",                {Sent::Gbk,  u"resultbarnum:", u"-->个"},      Label::ls_res,   Group::IndexedPages, {kNoBox, kSogouPairs}},
-    {Role::Soso,           "/q?w=site%3A",               {Sent::Gbk,  u"约",            u"项"},         Label::lso_res,  Group::IndexedPages},
-    {Role::Baidu,          "/s?wd=domain%3A",            {Sent::Gbk,  u"相关网页",      u"篇"},         Label::lbf_res,  Group::Backlinks,    {kNoBox, kBaiduDomainForms}},
-    {Role::GoogleCn,       "/search?hl=zh-CN&q=link%3A", {Sent::Utf8, u"约 <b>",        u"</b> 条"},    Label::lgf_res,  Group::Backlinks,    {kGoogleBoxes, kGooglePairs}},
-    {Role::YahooCn,        "/search?bwm=i&p=",           {Sent::Utf8, u"共 <strong>",   u"</strong>"},  Label::lyf_res,  Group::Backlinks},
-    {Role::Sogou,          "/web?query=domain%3A",       {Sent::Gbk,  u"resultbarnum:", u"-->个"},      Label::lsf_res,  Group::Backlinks,    {kNoBox, kSogouPairs}},
-    {Role::Soso,           "/q?w=link%3A",               {Sent::Gbk,  u"约",            u"项"},         Label::lsof_res, Group::Backlinks},
-    {Role::WebmasterTools, "/tools/pr.php?site=",        {Sent::Gbk,  u"站点的pr值是: <font color=red><stong>", u"</stong></font>"}, Label::lpr,     Group::Ranks, {}, kNoPageRankText},
-    {Role::WebmasterTools, "/tools/alexa.php?url=",      {Sent::Gbk,  u"<font color=red><strong>",             u"</strong></font>"}, Label::lbalexa, Group::Ranks},
+    {Role::Baidu,          "/s?wd=site%3A",              {Sent::Gbk,  u"相关网页",      u"篇"},         Result::BaiduIndexedPages,   Group::IndexedPages, {kNoBox, kBaiduSiteForms}},
+    {Role::GoogleHk,       "/search?hl=zh-CN&q=site%3A", {Sent::Utf8, u"约 <b>",        u"</b> 条"},    Result::GoogleIndexedPages,   Group::IndexedPages, {kGoogleBoxes, kGooglePairs}},
+    {Role::YahooCn,        "/search?bwm=p&p=",           {Sent::Utf8, u"共 <strong>",   u"</strong>"},  Result::YahooIndexedPages,   Group::IndexedPages},
+    {Role::Sogou,          "/web?query=",                {Sent::Gbk,  u"resultbarnum:", u"-->个"},      Result::SogouIndexedPages,   Group::IndexedPages, {kNoBox, kSogouPairs}},
+    {Role::Soso,           "/q?w=site%3A",               {Sent::Gbk,  u"约",            u"项"},         Result::SosoIndexedPages,  Group::IndexedPages},
+    {Role::Baidu,          "/s?wd=domain%3A",            {Sent::Gbk,  u"相关网页",      u"篇"},         Result::BaiduBacklinks,  Group::Backlinks,    {kNoBox, kBaiduDomainForms}},
+    {Role::GoogleCn,       "/search?hl=zh-CN&q=link%3A", {Sent::Utf8, u"约 <b>",        u"</b> 条"},    Result::GoogleBacklinks,  Group::Backlinks,    {kGoogleBoxes, kGooglePairs}},
+    {Role::YahooCn,        "/search?bwm=i&p=",           {Sent::Utf8, u"共 <strong>",   u"</strong>"},  Result::YahooBacklinks,  Group::Backlinks},
+    {Role::Sogou,          "/web?query=domain%3A",       {Sent::Gbk,  u"resultbarnum:", u"-->个"},      Result::SogouBacklinks,  Group::Backlinks,    {kNoBox, kSogouPairs}},
+    {Role::Soso,           "/q?w=link%3A",               {Sent::Gbk,  u"约",            u"项"},         Result::SosoBacklinks, Group::Backlinks},
+    {Role::WebmasterTools, "/tools/pr.php?site=",        {Sent::Gbk,  u"站点的pr值是: <font color=red><stong>", u"</stong></font>"}, Result::PageRank,     Group::Ranks, {}, kNoPageRankText},
+    {Role::WebmasterTools, "/tools/alexa.php?url=",      {Sent::Gbk,  u"<font color=red><strong>",             u"</strong></font>"}, Result::AlexaRank, Group::Ranks},
 }};
 // clang-format on
 
@@ -189,7 +189,7 @@ std::u16string pageTextOf(Sent sent, std::u16string_view text, Follows follows) 
             read.pop_back();
         }
     }
-    strStrip(read);
+    stripBlanks(read);
     return read;
 }
 
@@ -232,7 +232,7 @@ struct Readings {
                 source.noValueText.empty()
                     ? std::u16string_view{}
                     : keep(pageTextOf(source.markers.sent, source.noValueText, Follows::Anything));
-            rows[at] = {source.role,  source.prefix, own.start,      own.end, source.label,
+            rows[at] = {source.role,  source.prefix, own.start,      own.end, source.result,
                         source.group, forms[at],     Reading::Count, noValue};
         }
         for (std::size_t role = 0; role < kSignSources.size(); ++role) {
@@ -278,23 +278,23 @@ constexpr std::size_t handedOnAt(Group group) {
 static_assert(handedOnAt(kRowSources[kSnapshotCut.row - 1].group) <=
               handedOnAt(kSnapshotCut.group));
 
-// Indexed by Label: the names stand in the enum's order.
-constexpr auto kLabelNames = std::to_array<std::string_view>({
-    "lb_res",
-    "lg_res",
-    "ly_res",
-    "ls_res",
-    "lso_res",
-    "lbf_res",
-    "lgf_res",
-    "lyf_res",
-    "lsf_res",
-    "lsof_res",
-    "lpr",
-    "lbalexa",
-    "bl_kz",
+// Indexed by Result: the names stand in the enum's order.
+constexpr auto kResultNames = std::to_array<std::string_view>({
+    "baiduIndexedPages",
+    "googleIndexedPages",
+    "yahooIndexedPages",
+    "sogouIndexedPages",
+    "sosoIndexedPages",
+    "baiduBacklinks",
+    "googleBacklinks",
+    "yahooBacklinks",
+    "sogouBacklinks",
+    "sosoBacklinks",
+    "pageRank",
+    "alexaRank",
+    "baiduSnapshotLine",
 });
-static_assert(kLabelNames.size() == kLabelCount, "one name for each label");
+static_assert(kResultNames.size() == kResultCount, "one name for each result");
 
 // hostOf finds a role's entry by the role's value.
 constexpr bool rolesInEnumOrder() {
@@ -343,8 +343,8 @@ std::u16string snapshotStart(std::u16string_view domain) {
     return marker;
 }
 
-std::string_view labelName(Label label) {
-    return kLabelNames.at(static_cast<std::size_t>(label));
+std::string_view resultName(Result label) {
+    return kResultNames.at(static_cast<std::size_t>(label));
 }
 
 const std::string& hostOf(Role role, const Settings& settings) {

@@ -12,27 +12,29 @@
 
 namespace engine {
 
-// The thirteen result labels, in the order the window lists them.
-enum class Label {
-    lb_res,
-    lg_res,
-    ly_res,
-    ls_res,
-    lso_res,  // indexed pages: Baidu, Google, Yahoo, Sogou, Soso
-    lbf_res,
-    lgf_res,
-    lyf_res,
-    lsf_res,
-    lsof_res,  // backlinks, same engine order
-    lpr,       // PageRank
-    lbalexa,   // Alexa rank
-    bl_kz,     // Baidu snapshot line
+// The thirteen results of a run, in the order the window lists them.
+enum class Result {
+    BaiduIndexedPages,
+    GoogleIndexedPages,
+    YahooIndexedPages,
+    SogouIndexedPages,
+    SosoIndexedPages,
+    BaiduBacklinks,
+    GoogleBacklinks,
+    YahooBacklinks,
+    SogouBacklinks,
+    SosoBacklinks,
+    PageRank,
+    AlexaRank,
+    BaiduSnapshotLine,
 };
-inline constexpr int kLabelCount = 13;
-static_assert(static_cast<int>(Label::bl_kz) + 1 == kLabelCount, "bl_kz is the last label");
+inline constexpr int kResultCount = 13;
+static_assert(static_cast<int>(Result::BaiduSnapshotLine) + 1 == kResultCount,
+              "BaiduSnapshotLine is the last result");
 
-// The label's name as the window's member and object name ("lb_res", ...).
-std::string_view labelName(Label label);
+// The name of the window's control that shows `label`: its member and object name
+// ("baiduIndexedPages", ...).
+std::string_view resultName(Result label);
 
 // The endpoint roles the queries go to.
 enum class Role { Baidu, GoogleHk, GoogleCn, YahooCn, Sogou, Soso, WebmasterTools };
@@ -80,7 +82,7 @@ struct QueryRow {
     std::string_view prefix;    // path and query prefix; the domain text follows it directly
     std::u16string_view start;  // start marker
     std::u16string_view end;    // end marker
-    Label label;                // where the result is shown
+    Result result;              // where the result is shown
     Group group;                // the group the result is handed on with
     // The other forms the value's line has had, today's and earlier years', tried in order on a
     // page without the start marker or without the end marker after it: the first pair whose
@@ -108,11 +110,11 @@ std::span<const QueryRow> rowsOf(Group group);
 struct SnapshotCut {
     int row;
     std::u16string_view end;
-    Label label;
+    Result result;
     Group group;
     Reading reading;
 };
-inline constexpr SnapshotCut kSnapshotCut{1, u"</font>", Label::bl_kz, Group::Ranks,
+inline constexpr SnapshotCut kSnapshotCut{1, u"</font>", Result::BaiduSnapshotLine, Group::Ranks,
                                           Reading::PlainLine};
 std::u16string snapshotStart(std::u16string_view domain);
 

@@ -11,7 +11,7 @@ FetchedPage fetchPage(const std::string& url, const FetchOptions& options, std::
     HttpRequest request(options.limits, options.proxies, options.connections);
     request.open("GET", url, false);
     request.send(std::move(stop));
-    // The body decoded with decodeCp936 and stripped with strStrip, done in one pass: the same
+    // The body decoded with decodeCp936 and stripped with stripBlanks, done in one pass: the same
     // text without the decoded page in between.
     return FetchedPage{decodeCp936Stripped(request.responseBody()), request.status(),
                        request.redirects()};

@@ -104,7 +104,7 @@ struct FetchOptions {
 };
 
 // Fetches `url` (UTF-8) with one synchronous GET and returns its body decoded with decodeCp936
-// and stripped with strStrip, with the response's HTTP status and the redirections it followed.
+// and stripped with stripBlanks, with the response's HTTP status and the redirections it followed.
 // Throws FetchError when the fetch fails, and as soon as `stop` is requested, from any thread,
 // while it waits for the network. A proxy that cannot be reached, refuses the request, wants a
 // sign-in the user's own cannot give, or a look-up that fails or takes longer than the connect

@@ -1,4 +1,4 @@
-// The marker cut with the reason it gives nothing, for the query run: strCut is its text alone.
+// The marker cut: the piece of page text between two markers, with the reason it gives nothing.
 #pragma once
 
 #include <optional>
@@ -21,7 +21,11 @@ struct MarkerCut {
     std::optional<EmptyCut> whyEmpty;
 };
 
-// strCut's piece of `content` with the reason for an empty one, from the same single search.
+// The text between the first occurrence of `start` in `content` and the first occurrence of `end`
+// that begins right after it; empty when either marker is missing, when `end` or `content` is
+// empty. An empty `start` is found at the first character of a non-empty text. Linear in the
+// length of `content` plus the markers, whatever they hold. The reason for an empty text comes
+// from the same single search.
 MarkerCut cutBetweenMarkers(std::u16string_view content, std::u16string_view start,
                             std::u16string_view end);
 

@@ -1,5 +1,5 @@
-// Page text: a body's bytes decoded with code page 936 and stripped of blanks, and the marker cut
-// that takes a result out of it. Plain C++20; no Qt.
+// Page text: a body's bytes decoded with code page 936 and stripped of blanks. The marker cut that
+// takes a result out of it is marker_cut.h. Plain C++20; no Qt.
 #pragma once
 
 #include <string>
@@ -16,17 +16,10 @@ std::u16string decodeCp936(std::string_view bytes);
 
 // Removes every U+0020, U+000D, U+000A, U+0009 and U+F8F5 from `s` in place and returns it.
 // One character at a time, like decodeCp936.
-std::u16string& strStrip(std::u16string& s);
+std::u16string& stripBlanks(std::u16string& s);
 
-// strStrip(decodeCp936(bytes)) in one pass over the bytes, without the text in between, on the
+// stripBlanks(decodeCp936(bytes)) in one pass over the bytes, without the text in between, on the
 // fastest kernels the processor runs. fetchPage uses it.
 std::u16string decodeCp936Stripped(std::string_view bytes);
-
-// The text between the first occurrence of StrStart in strContent and the first occurrence of
-// StrEnd that begins right after it; empty when either marker is missing, when StrEnd or
-// strContent is empty. An empty StrStart is found at the first character of a non-empty text.
-// Linear in the length of strContent plus the markers, whatever they hold.
-std::u16string strCut(std::u16string_view strContent, std::u16string_view StrStart,
-                      std::u16string_view StrEnd);
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-// The kernels behind decodeCp936Stripped and strStrip, one set per instruction set: a scalar set
+// The kernels behind decodeCp936Stripped and stripBlanks, one set per instruction set: a scalar set
 // that every build has, and SSE2 and SSSE3 sets on x86. The engine runs the best set the
 // processor offers, chosen once; tests, fuzz targets and benchmarks run every set it supports.
 #pragma once

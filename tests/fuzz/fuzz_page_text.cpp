@@ -1,7 +1,7 @@
 // Page text from any body. The plain decodeCp936 must give exactly what ICU's converter
 // "windows-936-2000" gives (with "?" where the rules give it, see tests/oracles/icu_cp936.h);
 // the one-pass decodeCp936Stripped that fetchPage uses, and each kernel set's decoding and
-// stripping, must give that text after the plain strStrip. The kernels get buffers of exactly
+// stripping, must give that text after the plain stripBlanks. The kernels get buffers of exactly
 // the size they are promised, so that AddressSanitizer sees a block store or load that strays
 // past the end.
 #include <algorithm>
@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::u16string expected = decoded;
-    if (&engine::strStrip(expected) != &expected) {
-        fuzz::fail("strStrip returned another text than the one it was given");
+    if (&engine::stripBlanks(expected) != &expected) {
+        fuzz::fail("stripBlanks returned another text than the one it was given");
     }
     expectPageText("decodeCp936Stripped", engine::decodeCp936Stripped(body), expected, body);
 

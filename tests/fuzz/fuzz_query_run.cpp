@@ -35,14 +35,15 @@
 #include "engine/query/count_text.h"
 #include "engine/query/query.h"
 #include "engine/query/settings.h"
+#include "engine/text/marker_cut.h"
 #include "tests/fuzz/fuzz_failure.h"
 
 namespace {
 
 using engine::FailureKind;
 using engine::FetchFailure;
-using engine::Label;
 using engine::PageFailure;
+using engine::Result;
 
 struct RowInput {
     int control = 0;
@@ -112,7 +113,7 @@ const engine::Settings& fuzzSettings() {
 // Page text as fetchPage makes it of a body.
 std::u16string pageText(const std::string& body) {
     std::u16string text = engine::decodeCp936(body);
-    engine::strStrip(text);
+    engine::stripBlanks(text);
     return text;
 }
 
@@ -180,7 +181,8 @@ Expected expectedCutAlone(const RowInput& fetch, std::u16string_view page, engin
         bool noCount = false;
         for (const engine::MarkerPair& pair : further) {
             if (holds(page, pair.start)) {
-                const std::u16string piece = engine::strCut(page, pair.start, pair.end);
+                const std::u16string piece =
+                    engine::cutBetweenMarkers(page, pair.start, pair.end).text;
                 if (std::optional<std::u16string> count = engine::countIn(piece)) {
                     return {std::move(*count), std::nullopt};
                 }
@@ -197,7 +199,7 @@ Expected expectedCutAlone(const RowInput& fetch, std::u16string_view page, engin
     if (whyEmpty) {
         return {{}, whyEmpty};
     }
-    const std::u16string piece = engine::strCut(page, start, end);
+    const std::u16string piece = engine::cutBetweenMarkers(page, start, end).text;
     if (reading == engine::Reading::PlainLine) {
         std::u16string line = engine::plainLine(piece);
         const bool empty = line.empty();
@@ -226,18 +228,19 @@ Expected expectedCount(const RowInput& fetch, std::u16string_view page,
 }
 
 // What every label must show after the run, and why, from the pages that the fetches gave.
-std::array<Expected, engine::kLabelCount> expectedValues(
+std::array<Expected, engine::kResultCount> expectedValues(
     const RunInput& input, const std::array<std::u16string, engine::kRowCount>& pages) {
-    std::array<Expected, engine::kLabelCount> values;
+    std::array<Expected, engine::kResultCount> values;
     for (int number = 1; number <= engine::kRowCount; ++number) {
         const engine::QueryRow& row = engine::queryRow(number);
         const auto at = static_cast<std::size_t>(number - 1);
-        values[static_cast<std::size_t>(row.label)] = expectedCount(input.rows[at], pages[at], row);
+        values[static_cast<std::size_t>(row.result)] =
+            expectedCount(input.rows[at], pages[at], row);
     }
     const engine::QueryRow& snapshotRow = engine::queryRow(engine::kSnapshotCut.row);
     // The snapshot line of a wall's page is the wall too; else it is cut whatever the page holds.
-    values[static_cast<std::size_t>(Label::bl_kz)] =
-        values[static_cast<std::size_t>(snapshotRow.label)].why == PageFailure::VerificationAsked
+    values[static_cast<std::size_t>(Result::BaiduSnapshotLine)] =
+        values[static_cast<std::size_t>(snapshotRow.result)].why == PageFailure::VerificationAsked
             ? Expected{{}, PageFailure::VerificationAsked}
             : expectedCutAlone(input.rows[0], pages[0], snapshotRow.role,
                                u">" + input.domain + u"/", engine::kSnapshotCut.end, {},
@@ -245,21 +248,24 @@ std::array<Expected, engine::kLabelCount> expectedValues(
     return values;
 }
 
-constexpr std::array<std::array<Label, 5>, 2> kCountGroups{{
-    {Label::lb_res, Label::lg_res, Label::ly_res, Label::ls_res, Label::lso_res},
-    {Label::lbf_res, Label::lgf_res, Label::lyf_res, Label::lsf_res, Label::lsof_res},
+constexpr std::array<std::array<Result, 5>, 2> kCountGroups{{
+    {Result::BaiduIndexedPages, Result::GoogleIndexedPages, Result::YahooIndexedPages,
+     Result::SogouIndexedPages, Result::SosoIndexedPages},
+    {Result::BaiduBacklinks, Result::GoogleBacklinks, Result::YahooBacklinks,
+     Result::SogouBacklinks, Result::SosoBacklinks},
 }};
-constexpr std::array<Label, 3> kLastGroup{Label::lpr, Label::lbalexa, Label::bl_kz};
+constexpr std::array<Result, 3> kLastGroup{Result::PageRank, Result::AlexaRank,
+                                           Result::BaiduSnapshotLine};
 // How many fetches have been made when each group arrives.
 constexpr std::array<int, 3> kFetchesBeforeGroup{5, 10, 12};
 
 struct SeenGroup {
     int fetchesBefore;
-    std::vector<engine::LabelValue> values;
+    std::vector<engine::ResultValue> values;
 };
 
-void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetchesBefore,
-                const std::array<Expected, engine::kLabelCount>& expected) {
+void checkGroup(const SeenGroup& seen, std::span<const Result> labels, int fetchesBefore,
+                const std::array<Expected, engine::kResultCount>& expected) {
     if (seen.fetchesBefore != fetchesBefore) {
         fuzz::fail("a group of results arrived after the wrong number of fetches");
     }
@@ -267,7 +273,7 @@ void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetche
         fuzz::fail("a group of results has the wrong number of labels");
     }
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (seen.values[i].label != labels[i]) {
+        if (seen.values[i].result != labels[i]) {
             fuzz::fail("a group of results names the wrong label or order");
         }
         // Whatever a page holds, no value is markup, and a count holds a digit.
@@ -275,13 +281,13 @@ void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetche
         if (text.find_first_of(u"<>") != std::u16string::npos) {
             fuzz::fail("a value holds a \"<\" or a \">\"");
         }
-        if (labels[i] != Label::bl_kz && !text.empty() &&
+        if (labels[i] != Result::BaiduSnapshotLine && !text.empty() &&
             text.find_first_of(u"0123456789") == std::u16string::npos) {
             fuzz::fail("a count holds no digit");
         }
         const std::u16string& want = expected[static_cast<std::size_t>(labels[i])].text;
         if (seen.values[i].text != want) {
-            std::fprintf(stderr, "label %s\n", std::string(engine::labelName(labels[i])).c_str());
+            std::fprintf(stderr, "label %s\n", std::string(engine::resultName(labels[i])).c_str());
             fuzz::printUnits("shown", std::u16string_view(seen.values[i].text));
             fuzz::printUnits("expected", std::u16string_view(want));
             fuzz::fail("a label shows another text than the cut of its page");
@@ -299,7 +305,7 @@ void checkGroup(const SeenGroup& seen, std::span<const Label> labels, int fetche
         }
         if (reason && reason->kind != *why) {
             std::fprintf(stderr, "label %s: kind %s, expected %s\n",
-                         std::string(engine::labelName(labels[i])).c_str(),
+                         std::string(engine::resultName(labels[i])).c_str(),
                          kindName(reason->kind).c_str(), kindName(*why).c_str());
             fuzz::fail("a value carries the wrong kind of reason");
         }
@@ -366,7 +372,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return pages[row];
     };
     std::vector<SeenGroup> groups;
-    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink = [&](std::span<const engine::ResultValue> group) {
         groups.push_back({static_cast<int>(urls.size()), {group.begin(), group.end()}});
         if (groups.size() <= 3 && input.sinkThrows[groups.size() - 1]) {
             throw SinkGone{};
@@ -404,8 +410,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::fail("the sink did not see the groups done before the run ended");
     }
     const auto expected = expectedValues(input, pages);
-    const std::array<std::span<const Label>, 3> groupLabels{kCountGroups[0], kCountGroups[1],
-                                                            kLastGroup};
+    const std::array<std::span<const Result>, 3> groupLabels{kCountGroups[0], kCountGroups[1],
+                                                             kLastGroup};
     for (std::size_t at = 0; at < groups.size(); ++at) {
         checkGroup(groups[at], groupLabels[at], kFetchesBeforeGroup[at], expected);
     }

@@ -135,27 +135,27 @@ check "Enter sends the twelve requests in the query table's order" test "$got" =
 shot "$work/after-query.png"
 [ -n "$keep" ] && cp "$work/after-query.png" "$keep/windows-after-query.png"
 
-# Each label's box, from the window's layout: name, geometry, ink. bl_kz's last row is the
-# banner's.
+# Each label's box, from the window's layout: name, geometry, ink. baiduSnapshotLine's last row is
+# the banner's.
 while read -r name geometry ink; do
     before=$(pixels_in_ink "$work/start.png" "$geometry" "$ink")
     count=$(pixels_in_ink "$work/after-query.png" "$geometry" "$ink")
     check "$name shows text in $ink ($count pixels, $before before the query)" \
         test "$count" -ge $((before + 8))
 done <<'EOF'
-lb_res 65x25+80+112 blue
-lg_res 65x25+152+112 blue
-ly_res 65x25+216+112 blue
-ls_res 65x25+288+112 blue
-lso_res 65x25+360+112 blue
-lbf_res 65x25+80+144 red
-lgf_res 65x25+152+144 red
-lyf_res 65x25+216+144 red
-lsf_res 65x25+288+144 red
-lsof_res 65x25+360+144 red
-lpr 89x14+72+181 red
-lbalexa 71x13+208+181 black
-bl_kz 129x16+360+184 black
+baiduIndexedPages 65x25+80+112 blue
+googleIndexedPages 65x25+152+112 blue
+yahooIndexedPages 65x25+216+112 blue
+sogouIndexedPages 65x25+288+112 blue
+sosoIndexedPages 65x25+360+112 blue
+baiduBacklinks 65x25+80+144 red
+googleBacklinks 65x25+152+144 red
+yahooBacklinks 65x25+216+144 red
+sogouBacklinks 65x25+288+144 red
+sosoBacklinks 65x25+360+144 red
+pageRank 89x14+72+181 red
+alexaRank 71x13+208+181 black
+baiduSnapshotLine 129x16+360+184 black
 EOF
 
 # A click on the Baidu count: the opener gets the row's URL as one argument.
@@ -165,7 +165,7 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 row1="http://$(sed -n 1p <<<"$expected" | sed 's|example.com$||; s|^|www.baidu.com|')example.com"
-check "a click on lb_res opens $row1 through xdg-open" \
+check "a click on baiduIndexedPages opens $row1 through xdg-open" \
     test "$(cat "$record" 2>/dev/null)" = "$(printf '1\n%s' "$row1")"
 [ -s "$record" ] && printf '     opener got: %s\n' "$(tr '\n' ' ' <"$record")"
 

@@ -54,7 +54,7 @@ QAccessibleInterface* interfaceFor(const QString& className, QObject* object) {
         return new AccessibleClickable<PictureBox>(static_cast<PictureBox*>(object),
                                                    QAccessible::Graphic);
     // The frameless top-level window is a window, not a filler inside one.
-    if (className == QLatin1String("Form1"))
+    if (className == QLatin1String("MainWindow"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
     return nullptr;
 }

@@ -21,8 +21,8 @@ namespace {
 
 using engine::FailureKind;
 using engine::FailureReason;
-using engine::Label;
 using engine::PageFailure;
+using engine::Result;
 using run_failure_reasons::Shown;
 using run_failure_reasons::Surroundings;
 
@@ -104,18 +104,18 @@ TEST_P(CountLines, ShowTheCountAsThePagePrintsItOrTheReasonForNone) {
     const CountLineCase& c = GetParam();
     engine::Settings settings;
     Surroundings around;
-    const std::map<Label, Shown> shown = run_failure_reasons::runAgainst(
+    const std::map<Result, Shown> shown = run_failure_reasons::runAgainst(
         [&](test_support::FakeSearchEngines& engines, engine::Settings&, Surroundings&) {
             engines.setPage(c.row, c.file, c.charset);
         },
         settings, around);
-    ASSERT_EQ(shown.size(), static_cast<std::size_t>(engine::kLabelCount));
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(engine::kResultCount));
 
     const engine::QueryRow& row = engine::queryRow(c.row);
     for (const auto& [label, value] : shown) {
-        SCOPED_TRACE(std::string(engine::labelName(label)));
+        SCOPED_TRACE(std::string(engine::resultName(label)));
         EXPECT_EQ(value.text.find_first_of(u"<>"), std::u16string::npos);
-        if (label == row.label) {
+        if (label == row.result) {
             EXPECT_EQ(value.text, c.count);
             if (c.kind) {
                 EXPECT_EQ(value.reason, (FailureReason{*c.kind,
@@ -127,7 +127,7 @@ TEST_P(CountLines, ShowTheCountAsThePagePrintsItOrTheReasonForNone) {
             } else {
                 EXPECT_FALSE(value.reason.has_value());
             }
-        } else if (label == engine::kSnapshotCut.label && c.row == engine::kSnapshotCut.row) {
+        } else if (label == engine::kSnapshotCut.result && c.row == engine::kSnapshotCut.row) {
             // These pages hold no snapshot line of the old form.
             EXPECT_EQ(value.text, u"");
             ASSERT_TRUE(value.reason.has_value());

@@ -23,8 +23,8 @@ namespace {
 using engine::FailureKind;
 using engine::FailureReason;
 using engine::FetchFailure;
-using engine::Label;
 using engine::PageFailure;
+using engine::Result;
 using engine::Role;
 using run_failure_reasons::redirect;
 using run_failure_reasons::Shown;
@@ -149,21 +149,21 @@ TEST_P(EngineAnswers, TheRowShowsItsCountOrTheReasonAndNoOtherLabelChanges) {
     const AnswerCase& c = GetParam();
     engine::Settings settings;
     Surroundings around;
-    const std::map<Label, Shown> shown =
+    const std::map<Result, Shown> shown =
         run_failure_reasons::runAgainst(c.answer, settings, around);
-    ASSERT_EQ(shown.size(), static_cast<std::size_t>(engine::kLabelCount));
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(engine::kResultCount));
 
     const engine::QueryRow& row = engine::queryRow(c.row);
     const FailureReason expected{c.kind.value_or(FetchFailure::FetchFailed), row.role,
                                  engine::hostOf(row.role, settings), c.httpStatus, c.detail};
     for (const auto& [label, value] : shown) {
-        SCOPED_TRACE(std::string(engine::labelName(label)));
+        SCOPED_TRACE(std::string(engine::resultName(label)));
         const bool snapshotOfTheRow =
-            label == engine::kSnapshotCut.label && c.row == engine::kSnapshotCut.row;
-        if (label == row.label && c.kind) {
+            label == engine::kSnapshotCut.result && c.row == engine::kSnapshotCut.row;
+        if (label == row.result && c.kind) {
             EXPECT_EQ(value.text, u"");
             EXPECT_EQ(value.reason, expected);
-        } else if (label == row.label) {
+        } else if (label == row.result) {
             // Shown as the page prints it, separators included.
             EXPECT_EQ(value.text, c.count
                                       ? std::u16string(c.count)

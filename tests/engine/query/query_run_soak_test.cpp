@@ -29,7 +29,7 @@
 
 namespace {
 
-using engine::Label;
+using engine::Result;
 using engine::Role;
 using test_support::FakeSearchEngines;
 using test_support::Fault;
@@ -230,12 +230,12 @@ std::u16string utf16(const std::string& ascii) {
 }
 
 // The caption each label must hold after a run, from that run's mix.
-std::array<std::u16string, engine::kLabelCount> expectedCaptions(const Mix& mix, int run) {
-    std::array<std::u16string, engine::kLabelCount> captions;
+std::array<std::u16string, engine::kResultCount> expectedCaptions(const Mix& mix, int run) {
+    std::array<std::u16string, engine::kResultCount> captions;
     for (int row = 1; row <= engine::kRowCount; ++row) {
         const engine::QueryRow& query = engine::queryRow(row);
         const Answer kind = mix.at(run, row);
-        std::u16string& caption = captions[static_cast<std::size_t>(query.label)];
+        std::u16string& caption = captions[static_cast<std::size_t>(query.result)];
         if (kind == Answer::NoPageRank) {
             caption = u"0";
         } else if (kindOf(kind).showsValue) {
@@ -244,7 +244,7 @@ std::array<std::u16string, engine::kLabelCount> expectedCaptions(const Mix& mix,
         }
     }
     if (kindOf(mix.at(run, 1)).showsValue) {
-        captions[static_cast<std::size_t>(Label::bl_kz)] = utf16(snapshotOf(run));
+        captions[static_cast<std::size_t>(Result::BaiduSnapshotLine)] = utf16(snapshotOf(run));
     }
     return captions;
 }
@@ -256,13 +256,13 @@ TEST(Soak, FiveHundredRunsThroughFaultsEndRightAndHoldNothing) {
     const std::string refusedHost = refusing.host();
 
     // The window's captions: they keep what the last run showed.
-    std::array<std::u16string, engine::kLabelCount> captions;
+    std::array<std::u16string, engine::kResultCount> captions;
     std::fill(captions.begin(), captions.end(), u"(before any run)");
     int groups = 0;
-    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink = [&](std::span<const engine::ResultValue> group) {
         ++groups;
-        for (const engine::LabelValue& value : group) {
-            captions[static_cast<std::size_t>(value.label)] = value.text;
+        for (const engine::ResultValue& value : group) {
+            captions[static_cast<std::size_t>(value.result)] = value.text;
         }
     };
 
@@ -289,10 +289,10 @@ TEST(Soak, FiveHundredRunsThroughFaultsEndRightAndHoldNothing) {
 
         ASSERT_EQ(groups, 3) << "run " << run;
         const auto expected = expectedCaptions(mix, run);
-        for (int label = 0; label < engine::kLabelCount; ++label) {
+        for (int label = 0; label < engine::kResultCount; ++label) {
             const auto index = static_cast<std::size_t>(label);
             ASSERT_EQ(captions[index], expected[index])
-                << "run " << run << ", label " << engine::labelName(static_cast<Label>(label));
+                << "run " << run << ", label " << engine::resultName(static_cast<Result>(label));
         }
         for (int row = 1; row <= engine::kRowCount; ++row) {
             ++tally[mix.at(run, row)];

@@ -18,7 +18,7 @@
 
 namespace {
 
-using engine::Label;
+using engine::Result;
 using engine::Role;
 using test_support::FakeSearchEngines;
 
@@ -39,11 +39,11 @@ struct RunRecord {
 RunRecord runAndRecord(std::u16string_view domain, FakeSearchEngines& engines,
                        const engine::FetchFunction& fetch = pageText) {
     RunRecord record;
-    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink = [&](std::span<const engine::ResultValue> group) {
         record.requestsBefore.push_back(engines.log().size());
         record.groups.emplace_back();
-        for (const engine::LabelValue& value : group) {
-            const std::string name(engine::labelName(value.label));
+        for (const engine::ResultValue& value : group) {
+            const std::string name(engine::resultName(value.result));
             record.groups.back().push_back(name);
             EXPECT_EQ(record.values.count(name), 0u) << name << " shown twice";
             record.values[name] = value.text;
@@ -55,28 +55,29 @@ RunRecord runAndRecord(std::u16string_view domain, FakeSearchEngines& engines,
 }
 
 const std::vector<std::vector<std::string>> kGroups = {
-    {"lb_res", "lg_res", "ly_res", "ls_res", "lso_res"},
-    {"lbf_res", "lgf_res", "lyf_res", "lsf_res", "lsof_res"},
-    {"lpr", "lbalexa", "bl_kz"},
+    {"baiduIndexedPages", "googleIndexedPages", "yahooIndexedPages", "sogouIndexedPages",
+     "sosoIndexedPages"},
+    {"baiduBacklinks", "googleBacklinks", "yahooBacklinks", "sogouBacklinks", "sosoBacklinks"},
+    {"pageRank", "alexaRank", "baiduSnapshotLine"},
 };
 
 // What the stand-ins' pages give for a domain with this tag: row N's number reads
 // tag + "," + (100 + N), Baidu's count begins with U+7EA6, and the snapshot line is tag + "K...".
 Values taggedValues(const std::u16string& tag) {
     return {
-        {"lb_res", u"\u7EA6" + tag + u",101"},
-        {"lg_res", tag + u",102"},
-        {"ly_res", tag + u",103"},
-        {"ls_res", tag + u",104"},
-        {"lso_res", tag + u",105"},
-        {"lbf_res", u"\u7EA6" + tag + u",106"},
-        {"lgf_res", tag + u",107"},
-        {"lyf_res", tag + u",108"},
-        {"lsf_res", tag + u",109"},
-        {"lsof_res", tag + u",110"},
-        {"lpr", tag + u",111"},
-        {"lbalexa", tag + u",112"},
-        {"bl_kz", tag + u"K2010-1-1"},
+        {"baiduIndexedPages", u"\u7EA6" + tag + u",101"},
+        {"googleIndexedPages", tag + u",102"},
+        {"yahooIndexedPages", tag + u",103"},
+        {"sogouIndexedPages", tag + u",104"},
+        {"sosoIndexedPages", tag + u",105"},
+        {"baiduBacklinks", u"\u7EA6" + tag + u",106"},
+        {"googleBacklinks", tag + u",107"},
+        {"yahooBacklinks", tag + u",108"},
+        {"sogouBacklinks", tag + u",109"},
+        {"sosoBacklinks", tag + u",110"},
+        {"pageRank", tag + u",111"},
+        {"alexaRank", tag + u",112"},
+        {"baiduSnapshotLine", tag + u"K2010-1-1"},
     };
 }
 
@@ -119,7 +120,7 @@ TEST_P(QueryRunDomains, GoIntoEveryUrlAsDataAndIntoTheSnapshotMarkerUnchanged) {
     const RunRecord record = runAndRecord(c.domain, engines);
     EXPECT_EQ(engines.log().entries(), expectedUrls(engines.settings(), c.wireDomain));
     Values expected = taggedValues(u"7");
-    expected["bl_kz"] = c.snapshot;
+    expected["baiduSnapshotLine"] = c.snapshot;
     EXPECT_EQ(record.values, expected);
 }
 
@@ -163,15 +164,17 @@ TEST_P(QueryRunRefusedRole, EmptiesOnlyThatRolesValues) {
     EXPECT_EQ(record.groups, kGroups);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roles, QueryRunRefusedRole,
-                         testing::Values(RefusedCase{Role::Baidu, {"lb_res", "lbf_res", "bl_kz"}},
-                                         RefusedCase{Role::GoogleHk, {"lg_res"}},
-                                         RefusedCase{Role::GoogleCn, {"lgf_res"}},
-                                         RefusedCase{Role::YahooCn, {"ly_res", "lyf_res"}},
-                                         RefusedCase{Role::Sogou, {"ls_res", "lsf_res"}},
-                                         RefusedCase{Role::Soso, {"lso_res", "lsof_res"}},
-                                         // An empty PageRank stays empty; it never becomes "0".
-                                         RefusedCase{Role::WebmasterTools, {"lpr", "lbalexa"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Roles, QueryRunRefusedRole,
+    testing::Values(RefusedCase{Role::Baidu,
+                                {"baiduIndexedPages", "baiduBacklinks", "baiduSnapshotLine"}},
+                    RefusedCase{Role::GoogleHk, {"googleIndexedPages"}},
+                    RefusedCase{Role::GoogleCn, {"googleBacklinks"}},
+                    RefusedCase{Role::YahooCn, {"yahooIndexedPages", "yahooBacklinks"}},
+                    RefusedCase{Role::Sogou, {"sogouIndexedPages", "sogouBacklinks"}},
+                    RefusedCase{Role::Soso, {"sosoIndexedPages", "sosoBacklinks"}},
+                    // An empty PageRank stays empty; it never becomes "0".
+                    RefusedCase{Role::WebmasterTools, {"pageRank", "alexaRank"}}));
 
 Values allEmpty() {
     Values values;
@@ -207,13 +210,16 @@ TEST(QueryRunFailures, AFetchErrorEmptiesOnlyItsPage) {
             return pageText(url, {});
         });
     Values expected = taggedValues(u"7");
-    expected["lb_res"] = u"";
-    expected["bl_kz"] = u"";
-    expected["lbalexa"] = u"";
+    expected["baiduIndexedPages"] = u"";
+    expected["baiduSnapshotLine"] = u"";
+    expected["alexaRank"] = u"";
     EXPECT_EQ(record.values, expected);
-    EXPECT_EQ(record.reasons.at("lb_res"), engine::FailureKind(engine::FetchFailure::ConnectionRefused));
-    EXPECT_EQ(record.reasons.at("bl_kz"), engine::FailureKind(engine::FetchFailure::ConnectionRefused));
-    EXPECT_EQ(record.reasons.at("lbalexa"), engine::FailureKind(engine::FetchFailure::ConnectionRefused));
+    EXPECT_EQ(record.reasons.at("baiduIndexedPages"),
+              engine::FailureKind(engine::FetchFailure::ConnectionRefused));
+    EXPECT_EQ(record.reasons.at("baiduSnapshotLine"),
+              engine::FailureKind(engine::FetchFailure::ConnectionRefused));
+    EXPECT_EQ(record.reasons.at("alexaRank"),
+              engine::FailureKind(engine::FetchFailure::ConnectionRefused));
 }
 
 // Anything else a fetch throws is no failure of the page but a fault of the fetch's own: the run
@@ -225,7 +231,7 @@ TEST(QueryRunFailures, AnyOtherExceptionFromTheFetchEndsTheRunAndLeavesRunQuery)
     const std::string row7 = engine::queryUrl(7, u"example.com", engines.settings());
     std::vector<std::string> fetched;
     std::vector<std::size_t> groupSizes;
-    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink = [&](std::span<const engine::ResultValue> group) {
         groupSizes.push_back(group.size());
     };
     const auto throwingAt = [&](const std::string& thrower, bool bare) {
@@ -259,7 +265,7 @@ TEST(QueryRunFailures, AThrowingSinkEndsTheRunAndItsExceptionLeavesRunQuery) {
     FakeSearchEngines engines;
     engines.setTag("example.com", "7");
     int calls = 0;
-    engine::ResultSink sink = [&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink = [&](std::span<const engine::ResultValue> group) {
         ++calls;
         EXPECT_EQ(group.size(), 5u);
         throw std::runtime_error("the window could not take the group");
@@ -273,7 +279,7 @@ TEST(QueryRunFailures, AThrowingSinkEndsTheRunAndItsExceptionLeavesRunQuery) {
 TEST(QueryRunFailures, AnEmptyFetchFunctionIsRefusedBeforeAnyFetchAndAnEmptySinkEndsTheRun) {
     FakeSearchEngines engines;
     int calls = 0;
-    engine::ResultSink sink = [&](std::span<const engine::LabelValue>) { ++calls; };
+    engine::ResultSink sink = [&](std::span<const engine::ResultValue>) { ++calls; };
     EXPECT_THROW(
         engine::runQuery(u"example.com", engines.settings(), sink, engine::FetchFunction{}),
         std::invalid_argument);
@@ -299,8 +305,8 @@ TEST_P(PageRankRule, TurnsExactlyTheNoValueMessageIntoZero) {
     FakeSearchEngines engines;
     engines.setPageRankText(GetParam().pageText);
     const RunRecord record = runAndRecord(u"example.com", engines);
-    EXPECT_EQ(record.values.at("lpr"), GetParam().shown);
-    EXPECT_EQ(record.reasons.at("lpr"), GetParam().kind);
+    EXPECT_EQ(record.values.at("pageRank"), GetParam().shown);
+    EXPECT_EQ(record.reasons.at("pageRank"), GetParam().kind);
 }
 
 // The no-value message (its characters are checked in the query table's test).
@@ -337,8 +343,8 @@ TEST(QueryRunState, ASecondRunKeepsNothingOfTheFirst) {
     engines.stop(Role::Soso);  // the second run's Soso values cannot come from anywhere
     const RunRecord second = runAndRecord(u"other.org", engines);
     Values expected = taggedValues(u"8");
-    expected["lso_res"] = u"";
-    expected["lsof_res"] = u"";
+    expected["sosoIndexedPages"] = u"";
+    expected["sosoBacklinks"] = u"";
     EXPECT_EQ(second.values, expected);
 }
 
@@ -385,7 +391,7 @@ class ToldInOrder final : public engine::RunObserver {
         told.push_back("row " + std::to_string(row) + " after " +
                        std::to_string(engines_.log().size()) + " requests");
     }
-    void groupDone(std::span<const engine::LabelValue> group) override {
+    void groupDone(std::span<const engine::ResultValue> group) override {
         told.push_back("group of " + std::to_string(group.size()));
     }
 
@@ -425,7 +431,7 @@ TEST(QueryRunObserver, AThrowingObserverEndsTheRunBeforeTheRowsFetch) {
                 throw std::runtime_error("the window is gone");
             }
         }
-        void groupDone(std::span<const engine::LabelValue>) override { ++groups; }
+        void groupDone(std::span<const engine::ResultValue>) override { ++groups; }
         int groups = 0;
     } observer;
     EXPECT_THROW(engine::runQuery(u"example.com", engines.settings(), observer, pageText),
@@ -480,7 +486,7 @@ TEST(QueryRunStop, AStopEndsARunWaitingOnASilentHostAtOnce) {
     }
     std::stop_source stop;
     std::size_t groups = 0;
-    engine::ResultSink counted([&](std::span<const engine::LabelValue>) { ++groups; });
+    engine::ResultSink counted([&](std::span<const engine::ResultValue>) { ++groups; });
     std::thread run(
         [&] { engine::runQuery(u"example.com", settings, counted, pageText, stop.get_token()); });
     for (int i = 0; i < 100 && silent.connectionCount() == 0; ++i) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using engine::Label;
+using engine::Result;
 using engine::Role;
 
 // Text from code points written as numbers.
@@ -25,23 +25,24 @@ struct ExpectedRow {
     int number;
     Role role;
     std::string prefix;
-    Label label;
-    std::string labelName;
+    Result result;
+    std::string resultName;
 };
 
 const ExpectedRow kExpectedRows[] = {
-    {1, Role::Baidu, "/s?wd=site%3A", Label::lb_res, "lb_res"},
-    {2, Role::GoogleHk, "/search?hl=zh-CN&q=site%3A", Label::lg_res, "lg_res"},
-    {3, Role::YahooCn, "/search?bwm=p&p=", Label::ly_res, "ly_res"},
-    {4, Role::Sogou, "/web?query=", Label::ls_res, "ls_res"},
-    {5, Role::Soso, "/q?w=site%3A", Label::lso_res, "lso_res"},
-    {6, Role::Baidu, "/s?wd=domain%3A", Label::lbf_res, "lbf_res"},
-    {7, Role::GoogleCn, "/search?hl=zh-CN&q=link%3A", Label::lgf_res, "lgf_res"},
-    {8, Role::YahooCn, "/search?bwm=i&p=", Label::lyf_res, "lyf_res"},
-    {9, Role::Sogou, "/web?query=domain%3A", Label::lsf_res, "lsf_res"},
-    {10, Role::Soso, "/q?w=link%3A", Label::lsof_res, "lsof_res"},
-    {11, Role::WebmasterTools, "/tools/pr.php?site=", Label::lpr, "lpr"},
-    {12, Role::WebmasterTools, "/tools/alexa.php?url=", Label::lbalexa, "lbalexa"},
+    {1, Role::Baidu, "/s?wd=site%3A", Result::BaiduIndexedPages, "baiduIndexedPages"},
+    {2, Role::GoogleHk, "/search?hl=zh-CN&q=site%3A", Result::GoogleIndexedPages,
+     "googleIndexedPages"},
+    {3, Role::YahooCn, "/search?bwm=p&p=", Result::YahooIndexedPages, "yahooIndexedPages"},
+    {4, Role::Sogou, "/web?query=", Result::SogouIndexedPages, "sogouIndexedPages"},
+    {5, Role::Soso, "/q?w=site%3A", Result::SosoIndexedPages, "sosoIndexedPages"},
+    {6, Role::Baidu, "/s?wd=domain%3A", Result::BaiduBacklinks, "baiduBacklinks"},
+    {7, Role::GoogleCn, "/search?hl=zh-CN&q=link%3A", Result::GoogleBacklinks, "googleBacklinks"},
+    {8, Role::YahooCn, "/search?bwm=i&p=", Result::YahooBacklinks, "yahooBacklinks"},
+    {9, Role::Sogou, "/web?query=domain%3A", Result::SogouBacklinks, "sogouBacklinks"},
+    {10, Role::Soso, "/q?w=link%3A", Result::SosoBacklinks, "sosoBacklinks"},
+    {11, Role::WebmasterTools, "/tools/pr.php?site=", Result::PageRank, "pageRank"},
+    {12, Role::WebmasterTools, "/tools/alexa.php?url=", Result::AlexaRank, "alexaRank"},
 };
 
 TEST(QueryTable, HoldsTheTwelveRowsInFetchOrder) {
@@ -54,8 +55,8 @@ TEST(QueryTable, HoldsTheTwelveRowsInFetchOrder) {
         EXPECT_EQ(table[i].role, expected.role);
         EXPECT_EQ(table[i].prefix, expected.prefix);
         EXPECT_FALSE(table[i].start.empty() || table[i].end.empty());
-        EXPECT_EQ(table[i].label, expected.label);
-        EXPECT_EQ(engine::labelName(table[i].label), expected.labelName);
+        EXPECT_EQ(table[i].result, expected.result);
+        EXPECT_EQ(engine::resultName(table[i].result), expected.resultName);
     }
 }
 
@@ -64,7 +65,7 @@ TEST(QueryTable, HoldsTheTwelveRowsInFetchOrder) {
 TEST(QueryTable, TodaysFormsAndSignsAreNeverEmpty) {
     for (const engine::QueryRow& row : engine::queryTable()) {
         for (const engine::MarkerPair& pair : row.furtherPairs) {
-            EXPECT_FALSE(pair.start.empty() || pair.end.empty()) << engine::labelName(row.label);
+            EXPECT_FALSE(pair.start.empty() || pair.end.empty()) << engine::resultName(row.result);
         }
     }
     for (const engine::RoleHost& endpoint : engine::kRoleHosts) {

@@ -22,8 +22,8 @@ namespace {
 using engine::FailureKind;
 using engine::FailureReason;
 using engine::FetchFailure;
-using engine::Label;
 using engine::PageFailure;
+using engine::Result;
 using engine::Role;
 using test_support::FakeSearchEngines;
 using test_support::Fault;
@@ -122,30 +122,31 @@ TEST_P(RunFailureReasons, TheFaultyRowsLabelsCarryTheReasonAndNoOtherLabelDoes) 
     const ReasonCase& c = GetParam();
     engine::Settings settings;
     Surroundings around;
-    const std::map<Label, Shown> shown = run_failure_reasons::runAgainst(c.fault, settings, around);
-    ASSERT_EQ(shown.size(), static_cast<std::size_t>(engine::kLabelCount));
+    const std::map<Result, Shown> shown =
+        run_failure_reasons::runAgainst(c.fault, settings, around);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(engine::kResultCount));
 
     const engine::QueryRow& faulty = engine::queryRow(c.row);
     const bool pageCame = c.httpStatus != 0;
     const FailureReason expected{
         c.kind, faulty.role, engine::hostOf(faulty.role, settings), c.httpStatus, {}};
-    const auto affected = [&](Label label) {
-        if (label == faulty.label) {
+    const auto affected = [&](Result label) {
+        if (label == faulty.result) {
             return true;
         }
         for (const engine::QueryRow& row : engine::queryTable()) {
-            if (label == row.label && c.wholeEngine && row.role == faulty.role) {
+            if (label == row.result && c.wholeEngine && row.role == faulty.role) {
                 return true;
             }
         }
         // The snapshot line is cut from row 1's page: when no page came, it has its reason too.
-        return label == engine::kSnapshotCut.label &&
+        return label == engine::kSnapshotCut.result &&
                (c.row == engine::kSnapshotCut.row ||
                 (c.wholeEngine && faulty.role == Role::Baidu)) &&
                !pageCame;
     };
     for (const auto& [label, value] : shown) {
-        SCOPED_TRACE(std::string(engine::labelName(label)));
+        SCOPED_TRACE(std::string(engine::resultName(label)));
         if (!affected(label)) {
             EXPECT_FALSE(value.text.empty());
             EXPECT_FALSE(value.reason.has_value());
@@ -172,8 +173,8 @@ TEST(RunFailureReasonsNone, AValueFromAnErrorStatusPageCarriesNoReason) {
     FakeSearchEngines engines(kBodyLimit);
     engines.setFault(5, Fault::ErrorStatus);
     for (const auto& [label, value] : run(engines.settings())) {
-        EXPECT_FALSE(value.text.empty()) << engine::labelName(label);
-        EXPECT_FALSE(value.reason.has_value()) << engine::labelName(label);
+        EXPECT_FALSE(value.text.empty()) << engine::resultName(label);
+        EXPECT_FALSE(value.reason.has_value()) << engine::resultName(label);
     }
 }
 

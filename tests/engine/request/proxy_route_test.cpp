@@ -603,8 +603,8 @@ TEST_F(ProxyRoutes, AWholeRunGoesThroughTheProxyInOrder) {
     RecordingProxy proxy;
     std::vector<std::u16string> shown;
     const ProxyLookup lookup = answering({proxy.choice()});
-    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
-        for (const engine::LabelValue& value : group) {
+    engine::ResultSink sink([&](std::span<const engine::ResultValue> group) {
+        for (const engine::ResultValue& value : group) {
             shown.push_back(value.text);
         }
     });
@@ -617,7 +617,7 @@ TEST_F(ProxyRoutes, AWholeRunGoesThroughTheProxyInOrder) {
         expected.push_back(engine::queryUrl(row, u"example.com", engines.settings()));
     }
     EXPECT_EQ(proxy.targets(), expected);
-    ASSERT_EQ(shown.size(), static_cast<std::size_t>(engine::kLabelCount));
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(engine::kResultCount));
     for (const std::u16string& text : shown) {
         EXPECT_FALSE(text.empty());
     }

@@ -131,8 +131,8 @@ class KeptForTheRun : public NoProxyVariables {
 
     int filledValues(std::stop_source* stopAfterFirstGroup = nullptr) {
         int filled = 0;
-        engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
-            for (const engine::LabelValue& value : group) {
+        engine::ResultSink sink([&](std::span<const engine::ResultValue> group) {
+            for (const engine::ResultValue& value : group) {
                 filled += value.text.empty() ? 0 : 1;
             }
             if (stopAfterFirstGroup != nullptr) {
@@ -157,16 +157,16 @@ class KeptForTheRun : public NoProxyVariables {
 
 TEST_F(KeptForTheRun, RowsOnOneServerShareItsConnection) {
     // Rows 1 and 6, 3 and 8, 4 and 9, 5 and 10, 11 and 12 ask the same server.
-    EXPECT_EQ(filledValues(), engine::kLabelCount);
+    EXPECT_EQ(filledValues(), engine::kResultCount);
     expectConnectionsPerServer(1);
     EXPECT_EQ(engines_.log().size(), static_cast<std::size_t>(engine::kRowCount));
 }
 
 TEST_F(KeptForTheRun, TheNextRunOpensAfresh) {
-    ASSERT_EQ(filledValues(), engine::kLabelCount);
+    ASSERT_EQ(filledValues(), engine::kResultCount);
     // Nothing of the run outlives it: each server sees its connection closed.
     EXPECT_TRUE(engines_.waitUntilAnswered(5s));
-    EXPECT_EQ(filledValues(), engine::kLabelCount);
+    EXPECT_EQ(filledValues(), engine::kResultCount);
     expectConnectionsPerServer(2);
     EXPECT_TRUE(engines_.waitUntilAnswered(5s));
 }

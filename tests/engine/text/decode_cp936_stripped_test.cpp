@@ -1,4 +1,4 @@
-// The one-pass page text decoder gives exactly decodeCp936 followed by strStrip, on each of its
+// The one-pass page text decoder gives exactly decodeCp936 followed by stripBlanks, on each of its
 // paths: the public function and every kernel set this processor can run.
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ std::vector<OnePassPath> onePassPaths() {
 
 std::u16string twoSteps(std::string_view bytes) {
     std::u16string text = engine::decodeCp936(bytes);
-    return engine::strStrip(text);
+    return engine::stripBlanks(text);
 }
 
 void PrintTo(const OnePassPath& path, std::ostream* os) {

@@ -1,7 +1,7 @@
-// Form1 under a dark colour scheme on a real X server (run under with-xvfb.sh): qt6ct's "darker"
-// scheme, set up by this test in a configuration directory of its own before the application
-// starts. The labels over the picture draw exactly what they draw under the standard light scheme;
-// the text box and the button take the dark scheme and stay legible.
+// MainWindow under a dark colour scheme on a real X server (run under with-xvfb.sh): qt6ct's
+// "darker" scheme, set up by this test in a configuration directory of its own before the
+// application starts. The labels over the picture draw exactly what they draw under the standard
+// light scheme; the text box and the button take the dark scheme and stay legible.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include "tests/window/support/fixture_site.h"
 #include "tests/window/support/screen_pixels.h"
 #include "window/controls/click_label.h"
-#include "window/form/form1.h"
+#include "window/form/main_window.h"
 
 using namespace window_test;
 
@@ -55,13 +55,13 @@ void DarkSchemeTest::initTestCase() {
 
 LabelPixels DarkSchemeTest::queriedWindow() {
     FixtureSite site(distinctResultValues());
-    Form1 form(site.settings(), engine::fetchKeptForRun(), [](const QUrl&) { return true; });
+    MainWindow form(site.settings(), engine::fetchKeptForRun(), [](const QUrl&) { return true; });
     form.show();
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form))
         qWarning("the window did not become active");
-    form.Text1->setText("example.com");
-    form.Command1->click();
+    form.domainEdit->setText("example.com");
+    form.queryButton->click();
     QTest::qWait(200);
     LabelPixels shot;
     shot.window = windowPart(grabScreen(), form);
@@ -78,10 +78,12 @@ void DarkSchemeTest::labelsOverThePictureDrawAsUnderTheLightScheme() {
     const auto ink = [&](const char* name, bool (*isInk)(QRgb)) {
         return inkIn(dark.boxes.at(name), dark.boxes.at(name).rect(), isInk);
     };
-    QVERIFY2(ink("lbalexa", isDarkInk).width() > 30, "lbalexa is not drawn in black");
-    QVERIFY2(ink("bl_kz", isDarkInk).width() > 100, "bl_kz is not drawn in black");
-    QVERIFY2(ink("Label1", isWhiteInk).width() >= 5, "Label1 is not drawn in white");
-    QVERIFY2(ink("lso_res", isBlueInk).width() > 20, "lso_res is not drawn in blue");
+    QVERIFY2(ink("alexaRank", isDarkInk).width() > 30, "alexaRank is not drawn in black");
+    QVERIFY2(ink("baiduSnapshotLine", isDarkInk).width() > 100,
+             "baiduSnapshotLine is not drawn in black");
+    QVERIFY2(ink("closeMark", isWhiteInk).width() >= 5, "closeMark is not drawn in white");
+    QVERIFY2(ink("sosoIndexedPages", isBlueInk).width() > 20,
+             "sosoIndexedPages is not drawn in blue");
 
     // Every label pixel for pixel as under the standard light colours of the same style.
     const QPalette darkPalette = QApplication::palette();
@@ -96,8 +98,8 @@ void DarkSchemeTest::labelsOverThePictureDrawAsUnderTheLightScheme() {
 }
 
 void DarkSchemeTest::textBoxAndButtonTakeTheSchemeAndStayLegible() {
-    Form1 form(engine::builtInSettings(), engine::fetchKeptForRun(),
-               [](const QUrl&) { return true; });
+    MainWindow form(engine::builtInSettings(), engine::fetchKeptForRun(),
+                    [](const QUrl&) { return true; });
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::qWait(200);
@@ -105,7 +107,7 @@ void DarkSchemeTest::textBoxAndButtonTakeTheSchemeAndStayLegible() {
     saveForALook(shown, "dark-scheme-started.png");
 
     for (QWidget* control :
-         {static_cast<QWidget*>(form.Text1), static_cast<QWidget*>(form.Command1)}) {
+         {static_cast<QWidget*>(form.domainEdit), static_cast<QWidget*>(form.queryButton)}) {
         const QRect inside = control->geometry().adjusted(3, 3, -3, -3);
         // Dark like the scheme, not the light face of the standard colours...
         const QRgb middle = shown.pixel(inside.right() - 2, inside.center().y());

@@ -1,7 +1,7 @@
-// Form1 on a real X server of high density (run under with-xvfb.sh with QT_SCALE_FACTOR set, as
-// on a 4K screen at 200 % or a screen at 150 %): the window's size in device pixels, the pictures
-// drawn for the density one picture pixel to one device pixel, every control on its painted place
-// at that scale, and results drawn inside their boxes.
+// MainWindow on a real X server of high density (run under with-xvfb.sh with QT_SCALE_FACTOR set,
+// as on a 4K screen at 200 % or a screen at 150 %): the window's size in device pixels, the
+// pictures drawn for the density one picture pixel to one device pixel, every control on its
+// painted place at that scale, and results drawn inside their boxes.
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 #include <QApplication>
@@ -14,7 +14,7 @@
 #include "tests/window/support/fixture_site.h"
 #include "tests/window/support/screen_pixels.h"
 #include "window/controls/click_label.h"
-#include "window/form/form1.h"
+#include "window/form/main_window.h"
 #include "window/controls/picture_box.h"
 
 using namespace window_test;
@@ -121,7 +121,7 @@ class HighDensityTest : public QObject {
 
   private:
     qreal ratio = 1;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
     QImage shown;  // the started window, in device pixels
 };
 
@@ -131,8 +131,8 @@ void HighDensityTest::initTestCase() {
     QVERIFY2(ratio > 1, "run with QT_SCALE_FACTOR above 1");
     QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
 
-    form = std::make_unique<Form1>(engine::builtInSettings(), engine::fetchKeptForRun(),
-                                   [](const QUrl&) { return true; });
+    form = std::make_unique<MainWindow>(engine::builtInSettings(), engine::fetchKeptForRun(),
+                                        [](const QUrl&) { return true; });
     form->move(0, 0);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -176,8 +176,8 @@ void HighDensityTest::picturesShowOnePixelToOneDevicePixel() {
                                          .arg(describe(background.pixel(x, y)))));
     QVERIFY(compared > shown.width() * shown.height() / 2);
 
-    // The banner's, clipped to Picture1's box.
-    const QRect banner = deviceBox(form->Picture1->geometry(), ratio);
+    // The banner's picture, clipped to its box.
+    const QRect banner = deviceBox(form->banner->geometry(), ratio);
     QCOMPARE(shown.copy(banner),
              drawingAt("banner@2x.gif", ratio).copy(banner.translated(-banner.topLeft())));
 }
@@ -224,8 +224,10 @@ void HighDensityTest::controlsStandOnTheirPaintedPlaces_data() {
     };
     // Grid columns by engine; row 1 y 107-134, row 2 y 136-170.
     const int columns[][2] = {{77, 147}, {149, 216}, {218, 281}, {283, 355}, {357, 426}};
-    const char* row1[] = {"lb_res", "lg_res", "ly_res", "ls_res", "lso_res"};
-    const char* row2[] = {"lbf_res", "lgf_res", "lyf_res", "lsf_res", "lsof_res"};
+    const char* row1[] = {"baiduIndexedPages", "googleIndexedPages", "yahooIndexedPages",
+                          "sogouIndexedPages", "sosoIndexedPages"};
+    const char* row2[] = {"baiduBacklinks", "googleBacklinks", "yahooBacklinks", "sogouBacklinks",
+                          "sosoBacklinks"};
     for (int i = 0; i < 5; ++i) {
         QTest::newRow(row1[i]) << row1[i] << box(columns[i][0], 107, columns[i][1], 134) << cell
                                << QColor();
@@ -233,11 +235,12 @@ void HighDensityTest::controlsStandOnTheirPaintedPlaces_data() {
                                << QColor();
     }
     // The bottom bar's strip after each caption.
-    QTest::newRow("lpr") << "lpr" << box(74, 181, 161, 195) << strip << QColor();
-    QTest::newRow("lbalexa") << "lbalexa" << box(200, 181, 291, 195) << strip << QColor();
-    QTest::newRow("bl_kz") << "bl_kz" << box(347, 181, 491, 195) << strip << QColor();
-    QTest::newRow("Label2 on the pill")
-        << "Label2" << box(385, 7, 457, 22) << QColor(189, 204, 211) << QColor(0, 64, 64);
+    QTest::newRow("pageRank") << "pageRank" << box(74, 181, 161, 195) << strip << QColor();
+    QTest::newRow("alexaRank") << "alexaRank" << box(200, 181, 291, 195) << strip << QColor();
+    QTest::newRow("baiduSnapshotLine")
+        << "baiduSnapshotLine" << box(347, 181, 491, 195) << strip << QColor();
+    QTest::newRow("upgradeLink on the pill")
+        << "upgradeLink" << box(385, 7, 457, 22) << QColor(189, 204, 211) << QColor(0, 64, 64);
 }
 
 void HighDensityTest::controlsStandOnTheirPaintedPlaces() {
@@ -264,25 +267,27 @@ void HighDensityTest::textBoxAndButtonFollowThePaintedCaption() {
     const QRect band = deviceBox(QRect(QPoint(0, 32), QPoint(498, 73)), ratio);
     const QRect caption =
         inkIn(shown, deviceBox(QRect(QPoint(0, 36), QPoint(143, 72)), ratio), isDarkInk);
-    const QRect text1 = deviceBox(form->Text1->geometry(), ratio);
-    const QRect command1 = deviceBox(form->Command1->geometry(), ratio);
-    QVERIFY2(caption.isValid() && caption.right() < text1.left(), qPrintable(describe(caption)));
-    QVERIFY(text1.right() < command1.left());
-    QVERIFY(band.contains(text1) && band.contains(command1));
+    const QRect domainEditBox = deviceBox(form->domainEdit->geometry(), ratio);
+    const QRect queryButtonBox = deviceBox(form->queryButton->geometry(), ratio);
+    QVERIFY2(caption.isValid() && caption.right() < domainEditBox.left(),
+             qPrintable(describe(caption)));
+    QVERIFY(domainEditBox.right() < queryButtonBox.left());
+    QVERIFY(band.contains(domainEditBox) && band.contains(queryButtonBox));
     // The text box's white field fills its box at the scale, the body right outside it.
-    QVERIFY(closeTo(shown.pixel(text1.right() - 3 * ratio, text1.center().y()), Qt::white, 0));
-    QVERIFY(closeTo(shown.pixel(text1.right() + 2 * ratio, text1.center().y()), QColor(185, 196, 202),
-                 12));
+    QVERIFY(closeTo(shown.pixel(domainEditBox.right() - 3 * ratio, domainEditBox.center().y()),
+                    Qt::white, 0));
+    QVERIFY(closeTo(shown.pixel(domainEditBox.right() + 2 * ratio, domainEditBox.center().y()),
+                    QColor(185, 196, 202), 12));
 }
 
 void HighDensityTest::closeMarkStandsOnTheUnpaintedEndOfTheTitleStrip() {
-    // The white "X" inside Label1's box, within x 476-485 of the title strip, where the picture
+    // The white "X" inside closeMark's box, within x 476-485 of the title strip, where the picture
     // paints nothing but the strip.
     const QRect place = deviceBox(QRect(QPoint(476, 0), QPoint(485, 31)), ratio);
     const QRect mark =
         inkIn(shown, deviceBox(QRect(QPoint(456, 0), QPoint(498, 31)), ratio), isWhiteInk);
     QVERIFY2(mark.isValid() && place.contains(mark), qPrintable(describe(mark)));
-    QVERIFY(deviceBox(form->Label1->geometry(), ratio).contains(mark));
+    QVERIFY(deviceBox(form->closeMark->geometry(), ratio).contains(mark));
     QVERIFY(mark.height() > 6 * ratio);
 }
 
@@ -292,7 +297,7 @@ void HighDensityTest::linkCursorIsDrawnForTheDensity() {
                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (const QWidget* link :
-         {static_cast<QWidget*>(form->Label1), static_cast<QWidget*>(form->Label2)}) {
+         {static_cast<QWidget*>(form->closeMark), static_cast<QWidget*>(form->upgradeLink)}) {
         // The pointer over the link: the X server shows the hand drawn for the density, the
         // fingertip on the pointer.
         QCursor::setPos(link->mapToGlobal(link->rect().center()));
@@ -307,33 +312,35 @@ void HighDensityTest::linkCursorIsDrawnForTheDensity() {
 
 void HighDensityTest::resultsAreDrawnInsideTheirBoxes() {
     FixtureSite site(distinctResultValues());
-    Form1 queried(site.settings(), engine::fetchKeptForRun(), [](const QUrl&) { return true; });
+    MainWindow queried(site.settings(), engine::fetchKeptForRun(),
+                       [](const QUrl&) { return true; });
     queried.move(0, 0);
     queried.show();
     QVERIFY(QTest::qWaitForWindowExposed(&queried));
-    queried.Text1->setText("example.com");
-    queried.Command1->click();
+    queried.domainEdit->setText("example.com");
+    queried.queryButton->click();
     QTest::qWait(200);
     const QImage after = windowPart(grabScreen(), queried);
     saveForALook(after, QString("window-with-results-at-%1x.png").arg(ratio));
 
-    // A count of indexed pages: blue, inside lso_res's box and centred over the Soso column.
-    const QRect lso = deviceBox(queried.lso_res->geometry(), ratio);
+    // A count of indexed pages: blue, inside sosoIndexedPages's box and centred over the Soso
+    // column.
+    const QRect lso = deviceBox(queried.sosoIndexedPages->geometry(), ratio);
     const QRect blue = inkIn(after, lso.adjusted(-8, -8, 8, 8), isBlueInk);
     QVERIFY2(blue.isValid() && lso.contains(blue), qPrintable(describe(blue)));
     const QRect soso = deviceBox(QRect(QPoint(357, 107), QPoint(426, 134)), ratio);
     QVERIFY2(std::abs((blue.left() + blue.right()) - (soso.left() + soso.right())) <= 4 * ratio,
              qPrintable(describe(blue)));
     // The long snapshot line runs to its box's right end, and stops there.
-    const QRect kz = deviceBox(queried.bl_kz->geometry(), ratio);
+    const QRect kz = deviceBox(queried.baiduSnapshotLine->geometry(), ratio);
     // Looked for up to the right end of the bar's light strip, x 491, y 195.
     const QRect strip = deviceBox(QRect(QPoint(0, 0), QPoint(491, 195)), ratio);
     const QRect line = inkIn(after, QRect(kz.topLeft(), strip.bottomRight()), isDarkInk);
     QVERIFY2(line.right() >= kz.right() - 8 * ratio && line.right() <= kz.right(),
              qPrintable(describe(line)));
-    // The controls' text is drawn by the toolkit at the scale: the domain in Text1's box.
-    const QRect text1 = deviceBox(queried.Text1->geometry(), ratio);
-    const QRect typed = inkIn(after, text1.adjusted(3, 3, -3, -3), isDarkInk);
+    // The controls' text is drawn by the toolkit at the scale: the domain in domainEdit's box.
+    const QRect domainEditBox = deviceBox(queried.domainEdit->geometry(), ratio);
+    const QRect typed = inkIn(after, domainEditBox.adjusted(3, 3, -3, -3), isDarkInk);
     QVERIFY2(typed.isValid() && typed.height() > 7 * ratio, qPrintable(describe(typed)));
 }
 

@@ -16,7 +16,7 @@
 #include "tests/engine/support/local_server.h"
 #include "window/controls/click_label.h"
 #include "window/controls/picture_box.h"
-#include "window/form/form1.h"
+#include "window/form/main_window.h"
 #include "window/form/open_failure_notice.h"
 
 namespace {
@@ -72,7 +72,7 @@ struct LinkWindow {
 
     std::vector<QUrl> opened;
     Launch launch = Launch::Opens;
-    Form1 form;
+    MainWindow form;
 };
 
 QAccessibleActionInterface* accessibleActions(QWidget* control) {
@@ -127,17 +127,18 @@ void LinksTest::eachControlOpensItsPage_data() {
     QTest::addColumn<QByteArray>("url");
     // Each count opens the row its count is cut from: rows 1 to 5, each at a host of its own.
     int row = 1;
-    for (const char* count : {"lb_res", "lg_res", "ly_res", "ls_res", "lso_res"})
+    for (const char* count : {"baiduIndexedPages", "googleIndexedPages", "yahooIndexedPages",
+                              "sogouIndexedPages", "sosoIndexedPages"})
         QTest::newRow(count) << count << rowPage(row++, "example.com");
-    QTest::newRow("Label2") << "Label2" << QByteArray("http://upgrade.test/new?v=2");
-    QTest::newRow("Picture1") << "Picture1" << QByteArray("http://banner.test/");
+    QTest::newRow("upgradeLink") << "upgradeLink" << QByteArray("http://upgrade.test/new?v=2");
+    QTest::newRow("banner") << "banner" << QByteArray("http://banner.test/");
 }
 
 void LinksTest::eachControlOpensItsPage() {
     QFETCH(QString, control);
     QFETCH(QByteArray, url);
     LinkWindow window;
-    window.form.Text1->setText("example.com");
+    window.form.domainEdit->setText("example.com");
 
     window.click(control.toLatin1().constData());
 
@@ -164,21 +165,24 @@ void LinksTest::domainTextGoesInAsTyped_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QByteArray>("url");
     QTest::newRow("hint text still in place")
-        << QString() << "lb_res" << rowPage(1, "%E4%B8%8D%E8%A6%81%E8%BE%93%E5%85%A5http://");
+        << QString() << "baiduIndexedPages"
+        << rowPage(1, "%E4%B8%8D%E8%A6%81%E8%BE%93%E5%85%A5http://");
     QTest::newRow("empty box") << ""
-                               << "lb_res" << rowPage(1, "");
-    QTest::newRow("blanks, not trimmed") << " my site.com "
-                                         << "ly_res" << rowPage(3, "%20my%20site.com%20");
-    QTest::newRow("Chinese characters") << QString::fromUtf8("例子.中国") << "ls_res"
+                               << "baiduIndexedPages" << rowPage(1, "");
+    QTest::newRow("blanks, not trimmed")
+        << " my site.com "
+        << "yahooIndexedPages" << rowPage(3, "%20my%20site.com%20");
+    QTest::newRow("Chinese characters") << QString::fromUtf8("例子.中国") << "sogouIndexedPages"
                                         << rowPage(4, "%E4%BE%8B%E5%AD%90.%E4%B8%AD%E5%9B%BD");
-    QTest::newRow("scheme and path") << "https://www.example.com/a"
-                                     << "lso_res" << rowPage(5, "https://www.example.com/a");
+    QTest::newRow("scheme and path")
+        << "https://www.example.com/a"
+        << "sosoIndexedPages" << rowPage(5, "https://www.example.com/a");
     QTest::newRow("case kept, a percent sign is data")
         << "Site%3AExample.COM"
-        << "lg_res" << rowPage(2, "Site%253AExample.COM");
+        << "googleIndexedPages" << rowPage(2, "Site%253AExample.COM");
     QTest::newRow("fragment and parameter marks are data")
         << "a#b&c=d?e+f"
-        << "lb_res" << rowPage(1, "a%23b%26c=d%3Fe%2Bf");
+        << "baiduIndexedPages" << rowPage(1, "a%23b%26c=d%3Fe%2Bf");
 }
 
 void LinksTest::domainTextGoesInAsTyped() {
@@ -187,7 +191,7 @@ void LinksTest::domainTextGoesInAsTyped() {
     QFETCH(QByteArray, url);
     LinkWindow window;
     if (!text.isNull())
-        window.form.Text1->setText(text);
+        window.form.domainEdit->setText(text);
 
     window.click(control.toLatin1().constData());
 
@@ -198,12 +202,12 @@ void LinksTest::domainTextGoesInAsTyped() {
 
 void LinksTest::everyClickLaunchesOnce() {
     LinkWindow window;
-    window.form.Text1->setText("example.com");
+    window.form.domainEdit->setText("example.com");
 
-    window.click("lb_res");
-    window.click("lb_res");
-    window.click("Picture1");
-    window.click("Picture1");
+    window.click("baiduIndexedPages");
+    window.click("baiduIndexedPages");
+    window.click("banner");
+    window.click("banner");
 
     QCOMPARE(int(window.opened.size()), 4);
     QCOMPARE(window.opened[0].toEncoded(), rowPage(1, "example.com"));
@@ -214,7 +218,7 @@ void LinksTest::everyClickLaunchesOnce() {
 
 void LinksTest::aDoubleClickLaunchesOnce_data() {
     QTest::addColumn<QString>("control");
-    for (const char* name : {"lb_res", "lso_res", "Label2", "Picture1"})
+    for (const char* name : {"baiduIndexedPages", "sosoIndexedPages", "upgradeLink", "banner"})
         QTest::newRow(name) << name;
 }
 
@@ -222,7 +226,7 @@ void LinksTest::aDoubleClickLaunchesOnce_data() {
 void LinksTest::aDoubleClickLaunchesOnce() {
     QFETCH(QString, control);
     LinkWindow window;
-    window.form.Text1->setText("example.com");
+    window.form.domainEdit->setText("example.com");
     auto* widget = window.form.findChild<QWidget*>(control);
     QVERIFY(widget != nullptr);
 
@@ -241,7 +245,7 @@ void LinksTest::pressesThatAreNoClickOpenNothing_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<bool>("releasedOutside");
-    for (const char* name : {"lb_res", "Label2", "Picture1"}) {
+    for (const char* name : {"baiduIndexedPages", "upgradeLink", "banner"}) {
         QTest::addRow("%s, released outside", name) << name << Qt::LeftButton << true;
         QTest::addRow("%s, right button", name) << name << Qt::RightButton << false;
         QTest::addRow("%s, middle button", name) << name << Qt::MiddleButton << false;
@@ -253,7 +257,7 @@ void LinksTest::pressesThatAreNoClickOpenNothing() {
     QFETCH(Qt::MouseButton, button);
     QFETCH(bool, releasedOutside);
     LinkWindow window;
-    window.form.Text1->setText("example.com");
+    window.form.domainEdit->setText("example.com");
     auto* widget = window.form.findChild<QWidget*>(control);
     QVERIFY(widget != nullptr);
     const QPoint inside = widget->mapTo(&window.form, widget->rect().center());
@@ -268,8 +272,8 @@ void LinksTest::pressesThatAreNoClickOpenNothing() {
     QCOMPARE(int(window.opened.size()), 1);
 }
 
-// A real query against a local server fills lb_res; the text is then changed without a new query,
-// and the click opens the page for the new text, whatever the label shows.
+// A real query against a local server fills baiduIndexedPages; the text is then changed without a
+// new query, and the click opens the page for the new text, whatever the label shows.
 void LinksTest::clickAfterQueryUsesTheBoxAsItIsNow() {
     test_support::RequestLog requests;
     test_support::LocalHttpServer server(
@@ -287,13 +291,13 @@ void LinksTest::clickAfterQueryUsesTheBoxAsItIsNow() {
     for (const engine::RoleHost& endpoint : engine::kRoleHosts)
         settings.*endpoint.host = server.host();
     LinkWindow window(settings);
-    window.form.Text1->setText("first.com");
-    window.form.Command1->click();
-    QCOMPARE(window.form.lb_res->text(), "1,230");
+    window.form.domainEdit->setText("first.com");
+    window.form.queryButton->click();
+    QCOMPARE(window.form.baiduIndexedPages->text(), "1,230");
     QCOMPARE(server.url(requests.entries().front()), engine::queryUrl(1, u"first.com", settings));
 
-    window.form.Text1->setText("second.com");
-    window.click("lb_res");
+    window.form.domainEdit->setText("second.com");
+    window.click("baiduIndexedPages");
 
     QCOMPARE(int(window.opened.size()), 1);
     QCOMPARE(window.opened[0].toEncoded(),
@@ -303,14 +307,15 @@ void LinksTest::clickAfterQueryUsesTheBoxAsItIsNow() {
 void LinksTest::otherLabelsOpenNothing_data() {
     QTest::addColumn<QString>("control");
     for (const char* name :
-         {"lbf_res", "lgf_res", "lyf_res", "lsf_res", "lsof_res", "lpr", "lbalexa", "bl_kz"})
+         {"baiduBacklinks", "googleBacklinks", "yahooBacklinks", "sogouBacklinks", "sosoBacklinks",
+          "pageRank", "alexaRank", "baiduSnapshotLine"})
         QTest::newRow(name) << name;
 }
 
 void LinksTest::otherLabelsOpenNothing() {
     QFETCH(QString, control);
     LinkWindow window;
-    window.form.Text1->setText("example.com");
+    window.form.domainEdit->setText("example.com");
     window.form.findChild<ClickLabel*>(control)->setResultText("12,345");
 
     window.click(control.toLatin1().constData());
@@ -348,9 +353,9 @@ void LinksTest::failedLaunchShowsTheUrlAndGoesOn() {
     QFETCH(QString, shownUrl);
     LinkWindow window;
     window.launch = launch;
-    window.form.Text1->setText(text);
+    window.form.domainEdit->setText(text);
 
-    window.click("lb_res");
+    window.click("baiduIndexedPages");
 
     QCOMPARE(int(window.opened.size()), launches);
     const QList<QMessageBox*> shown = notices();
@@ -370,8 +375,8 @@ void LinksTest::failedLaunchShowsTheUrlAndGoesOn() {
     QVERIFY(closed.isNull());
 
     window.launch = Launch::Opens;
-    window.form.Text1->setText("example.com");
-    window.click("lb_res");
+    window.form.domainEdit->setText("example.com");
+    window.click("baiduIndexedPages");
     QCOMPARE(int(window.opened.size()), launches + 1);
     QCOMPARE(window.opened.back().toEncoded(), rowPage(1, "example.com"));
     QVERIFY(notices().isEmpty());
@@ -384,7 +389,7 @@ void LinksTest::aFailedLaunchsNoticeHoldsNoPassword() {
     settings.urlUpgrade = "http://user:S3cret%40x@upgrade.test/new?v=2";
     LinkWindow window(settings);
     window.launch = Launch::ReturnsFalse;
-    window.click("Label2");
+    window.click("upgradeLink");
     QCOMPARE(int(window.opened.size()), 1);
     QCOMPARE(window.opened.front().password(), QStringLiteral("S3cret@x"));
     const QList<QMessageBox*> shown = notices();

@@ -13,8 +13,8 @@
 #include "engine/query/settings.h"
 #include "tests/engine/support/local_server.h"
 #include "window/controls/click_label.h"
-#include "window/form/form1.h"
-#include "window/form/form1_texts.h"
+#include "window/form/main_window.h"
+#include "window/form/main_window_texts.h"
 
 namespace {
 
@@ -61,9 +61,10 @@ class TextBoxBehaviourTest : public QObject {
     test_support::LocalHttpServer server_{answerWithACount, &requests_};
 };
 
-// Each step is "click" (a left click into Text1), "drag out" (a left press in Text1 released
-// outside it), "tab" or "end" (that key to the focused control), "type:<text>" (keys typed into
-// the focused control) or "paste:<text>" (text put into Text1 at its cursor, as a paste does).
+// Each step is "click" (a left click into domainEdit), "drag out" (a left press in domainEdit
+// released outside it), "tab" or "end" (that key to the focused control), "type:<text>" (keys typed
+// into the focused control) or "paste:<text>" (text put into domainEdit at its cursor, as a paste
+// does).
 void TextBoxBehaviourTest::hint_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("text");
@@ -89,19 +90,19 @@ void TextBoxBehaviourTest::hint() {
     QFETCH(QString, text);
     QFETCH(int, flag);
 
-    Form1 form(settingsFor(server_), engine::fetchKeptForRun(), neverOpen);
+    MainWindow form(settingsFor(server_), engine::fetchKeptForRun(), neverOpen);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(form.hintCleared, 0);
-    QCOMPARE(form.Text1->text(), kHint);
+    QCOMPARE(form.hintRemoved, 0);
+    QCOMPARE(form.domainEdit->text(), kHint);
 
     for (const QString& step : steps) {
         if (step == "click") {
-            QTest::mouseClick(form.Text1, Qt::LeftButton);
+            QTest::mouseClick(form.domainEdit, Qt::LeftButton);
         } else if (step == "drag out") {
-            QTest::mousePress(form.Text1, Qt::LeftButton);
-            QTest::mouseRelease(form.Text1, Qt::LeftButton, {},
-                                QPoint(-8, form.Text1->height() / 2));
+            QTest::mousePress(form.domainEdit, Qt::LeftButton);
+            QTest::mouseRelease(form.domainEdit, Qt::LeftButton, {},
+                                QPoint(-8, form.domainEdit->height() / 2));
         } else if (step == "tab") {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         } else if (step == "end") {
@@ -109,11 +110,11 @@ void TextBoxBehaviourTest::hint() {
         } else if (step.startsWith("type:")) {
             QTest::keyClicks(QApplication::focusWidget(), step.mid(int(qstrlen("type:"))));
         } else {
-            form.Text1->insert(step.mid(int(qstrlen("paste:"))));
+            form.domainEdit->insert(step.mid(int(qstrlen("paste:"))));
         }
     }
-    QCOMPARE(form.Text1->text(), text);
-    QCOMPARE(form.hintCleared, flag);
+    QCOMPARE(form.domainEdit->text(), text);
+    QCOMPARE(form.hintRemoved, flag);
     QCOMPARE(requests_.size(), std::size_t(0));
 }
 
@@ -143,29 +144,29 @@ void TextBoxBehaviourTest::enter() {
     QFETCH(QString, text);
     QFETCH(int, edits);
 
-    Form1 form(settingsFor(server_), engine::fetchKeptForRun(), neverOpen);
+    MainWindow form(settingsFor(server_), engine::fetchKeptForRun(), neverOpen);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.Text1->setFocus();
-    form.Text1->setText("example.com");
+    form.domainEdit->setFocus();
+    form.domainEdit->setText("example.com");
     requests_.clear();
 
     // What the box sees when the key reaches it: by then the run must be over.
     int requestsWhenBoxGotKey = -1;
     QString countShownWhenBoxGotKey;
-    QObject::connect(form.Text1, &QLineEdit::returnPressed, [&] {
+    QObject::connect(form.domainEdit, &QLineEdit::returnPressed, [&] {
         requestsWhenBoxGotKey = int(requests_.size());
-        countShownWhenBoxGotKey = form.lb_res->text();
+        countShownWhenBoxGotKey = form.baiduIndexedPages->text();
     });
-    QSignalSpy editSignals(form.Text1, &QLineEdit::textEdited);
+    QSignalSpy editSignals(form.domainEdit, &QLineEdit::textEdited);
 
     if (text.isEmpty()) {
-        QTest::keyClick(form.Text1, Qt::Key(key), modifiers);
+        QTest::keyClick(form.domainEdit, Qt::Key(key), modifiers);
     } else {
         QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
         QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(form.Text1, &press);
-        QApplication::sendEvent(form.Text1, &release);
+        QApplication::sendEvent(form.domainEdit, &press);
+        QApplication::sendEvent(form.domainEdit, &release);
     }
 
     QCOMPARE(int(requests_.size()), requests);
@@ -174,11 +175,11 @@ void TextBoxBehaviourTest::enter() {
         for (const std::string& target : requests_.entries())
             QVERIFY2(target.ends_with("example.com"), target.c_str());
         QCOMPARE(countShownWhenBoxGotKey, QString("42"));
-        QCOMPARE(form.Text1->text(), QString("example.com"));
+        QCOMPARE(form.domainEdit->text(), QString("example.com"));
     } else {
         QCOMPARE(requestsWhenBoxGotKey, -1);
         QCOMPARE(int(editSignals.count()), edits);
-        QCOMPARE(form.lb_res->text(), QString());
+        QCOMPARE(form.baiduIndexedPages->text(), QString());
     }
 }
 
@@ -246,31 +247,31 @@ void TextBoxBehaviourTest::pasteKeepsOneLine() {
     QFETCH(QString, after);
     QFETCH(int, cursor);
 
-    Form1 form(settingsFor(server_), engine::fetchKeptForRun(), neverOpen);
+    MainWindow form(settingsFor(server_), engine::fetchKeptForRun(), neverOpen);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.Text1->setFocus();
-    form.Text1->setText(before);
+    form.domainEdit->setFocus();
+    form.domainEdit->setText(before);
     if (selectionLength > 0)
-        form.Text1->setSelection(selectionStart, selectionLength);
+        form.domainEdit->setSelection(selectionStart, selectionLength);
     else
-        form.Text1->setCursorPosition(selectionStart);
+        form.domainEdit->setCursorPosition(selectionStart);
 
     if (how == "Ctrl+V") {
         QGuiApplication::clipboard()->setText(text);
-        QTest::keyClick(form.Text1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(form.domainEdit, Qt::Key_V, Qt::ControlModifier);
     } else if (how == "insert") {
-        form.Text1->insert(text);
+        form.domainEdit->insert(text);
     } else {
-        QTest::keyClicks(form.Text1, text);
+        QTest::keyClicks(form.domainEdit, text);
     }
 
-    QCOMPARE(form.Text1->text(), after);
-    QCOMPARE(form.Text1->cursorPosition(), cursor);
+    QCOMPARE(form.domainEdit->text(), after);
+    QCOMPARE(form.domainEdit->cursorPosition(), cursor);
     // Undoing the paste cannot bring back what it left out.
-    form.Text1->undo();
+    form.domainEdit->undo();
     if (how != "type") {
-        const QString undone = form.Text1->text();
+        const QString undone = form.domainEdit->text();
         QVERIFY2(!undone.contains(u'\n') && !undone.contains(u'\r') && !undone.contains(u'\t'),
                  qPrintable(undone));
     }

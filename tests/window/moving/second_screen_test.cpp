@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "window/form/form1.h"
+#include "window/form/main_window.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ bool neverOpen(const QUrl&) {
 // A point of the grid's header row, where no control lies.
 constexpr QPoint kHeaderRow(40, 90);
 
-void sendMouse(Form1& form, QEvent::Type type, Qt::MouseButton button, QPoint global) {
+void sendMouse(MainWindow& form, QEvent::Type type, Qt::MouseButton button, QPoint global) {
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, form.mapFromGlobal(QPointF(global)), QPointF(global), button, held,
@@ -71,7 +71,7 @@ void SecondScreenTest::snapsOntoTheScreenUnderThePointer() {
     QFETCH(QPoint, at);
     QFETCH(QPoint, snapped);
 
-    Form1 form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
+    MainWindow form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
     form.move(at);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -82,7 +82,7 @@ void SecondScreenTest::snapsOntoTheScreenUnderThePointer() {
 }
 
 void SecondScreenTest::dragOntoTheSecondScreen() {
-    Form1 form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
+    MainWindow form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
     form.move(300, 200);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "window/form/form1.h"
+#include "window/form/main_window.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ class SurfacePressTest : public QObject {
 
   private:
     // Shows `form` at `position` and waits until it stands there.
-    static bool showAt(Form1& form, QPoint position);
+    static bool showAt(MainWindow& form, QPoint position);
 };
 
 void SurfacePressTest::initTestCase() {
     QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1024, 768));
 }
 
-bool SurfacePressTest::showAt(Form1& form, QPoint position) {
+bool SurfacePressTest::showAt(MainWindow& form, QPoint position) {
     form.move(position);
     form.show();
     return QTest::qWaitForWindowExposed(&form) &&
@@ -69,7 +69,7 @@ void SurfacePressTest::pressSnapsAtOnce() {
     QFETCH(QPoint, at);
     QFETCH(QPoint, snapped);
 
-    Form1 form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
+    MainWindow form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
     QVERIFY(showAt(form, at));
 
     QTest::mousePress(&form, button, Qt::NoModifier, kHeaderRow);
@@ -90,7 +90,7 @@ void SurfacePressTest::leftPressSnapsOnRelease() {
     QFETCH(QPoint, at);
     QFETCH(QPoint, snapped);
 
-    Form1 form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
+    MainWindow form(engine::builtInSettings(), engine::fetchKeptForRun(), neverOpen);
     QVERIFY(showAt(form, at));
 
     QTest::mousePress(&form, Qt::LeftButton, Qt::NoModifier, kHeaderRow);

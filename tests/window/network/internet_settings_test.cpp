@@ -102,12 +102,12 @@ engine::Settings behindTheProxy(const engine::Settings& settings) {
 }
 
 struct Run {
-    std::vector<engine::LabelValue> values;
+    std::vector<engine::ResultValue> values;
 };
 
 Run runThroughSystemProxies(const engine::Settings& settings) {
     Run run;
-    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
+    engine::ResultSink sink([&](std::span<const engine::ResultValue> group) {
         run.values.insert(run.values.end(), group.begin(), group.end());
     });
     engine::runQuery(u"example.com", settings, sink, runFetchThroughSystemProxies());
@@ -140,8 +140,8 @@ class InternetSettingsTest : public QObject {
         for (int row = 1; row <= engine::kRowCount; ++row)
             all.push_back(engine::queryUrl(row, u"example.com", settings));
         QCOMPARE(proxy.targets(), all);
-        QCOMPARE(run.values.size(), static_cast<std::size_t>(engine::kLabelCount));
-        for (const engine::LabelValue& value : run.values)
+        QCOMPARE(run.values.size(), static_cast<std::size_t>(engine::kResultCount));
+        for (const engine::ResultValue& value : run.values)
             QVERIFY(!value.text.empty());
     }
 
@@ -180,7 +180,7 @@ class InternetSettingsTest : public QObject {
         const Run run = runThroughSystemProxies(settings);
         QCOMPARE(first.targets(), urlsOf(settings, engine::Role::Baidu));
         QCOMPARE(second.targets(), urlsOf(settings, engine::Role::Sogou));
-        for (const engine::LabelValue& value : run.values)
+        for (const engine::ResultValue& value : run.values)
             QVERIFY(!value.text.empty());
     }
 
@@ -191,8 +191,8 @@ class InternetSettingsTest : public QObject {
         QVERIFY(writeInternetSettings(kDirect | kFixedProxy, proxy.host(), "", ""));
         const Run run = runThroughSystemProxies(behindTheProxy(engines.settings()));
         QCOMPARE(proxy.targets().size(), static_cast<std::size_t>(engine::kRowCount));
-        QCOMPARE(run.values.size(), static_cast<std::size_t>(engine::kLabelCount));
-        for (const engine::LabelValue& value : run.values) {
+        QCOMPARE(run.values.size(), static_cast<std::size_t>(engine::kResultCount));
+        for (const engine::ResultValue& value : run.values) {
             QVERIFY(value.text.empty());
             QVERIFY(value.reason);
             QCOMPARE(value.reason->kind, engine::FetchFailure::ProxySignInFailed);

@@ -73,8 +73,8 @@ struct Run {
 
 Run runThroughSystemProxies(const engine::Settings& settings) {
     Run run;
-    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
-        for (const engine::LabelValue& value : group)
+    engine::ResultSink sink([&](std::span<const engine::ResultValue> group) {
+        for (const engine::ResultValue& value : group)
             run.filled += value.text.empty() ? 0 : 1;
     });
     engine::runQuery(u"example.com", settings, sink, runFetchThroughSystemProxies());
@@ -82,8 +82,8 @@ Run runThroughSystemProxies(const engine::Settings& settings) {
 }
 
 // A run whose fetches and look-ups are bounded by `limit`: the value of each label.
-std::vector<engine::LabelValue> runWithin(const engine::Settings& settings,
-                                          std::chrono::milliseconds limit) {
+std::vector<engine::ResultValue> runWithin(const engine::Settings& settings,
+                                           std::chrono::milliseconds limit) {
     engine::HttpLimits limits;
     limits.connectTimeout = limit;
     const auto fetch = engine::FetchFunction::perRun([&](const std::vector<std::string>& urls) {
@@ -93,8 +93,8 @@ std::vector<engine::LabelValue> runWithin(const engine::Settings& settings,
                                      std::move(stop));
         });
     });
-    std::vector<engine::LabelValue> values;
-    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
+    std::vector<engine::ResultValue> values;
+    engine::ResultSink sink([&](std::span<const engine::ResultValue> group) {
         values.insert(values.end(), group.begin(), group.end());
     });
     engine::runQuery(u"example.com", settings, sink, fetch);
@@ -103,10 +103,10 @@ std::vector<engine::LabelValue> runWithin(const engine::Settings& settings,
 
 // Every label of a run left empty with the reason of `kind`, in whose words (its tooltip and
 // accessible description) the test's password, which holds "S3cret", is not.
-void checkEveryLabelToldOf(const std::vector<engine::LabelValue>& values,
+void checkEveryLabelToldOf(const std::vector<engine::ResultValue>& values,
                            engine::FailureKind kind) {
-    QCOMPARE(values.size(), std::size_t(engine::kLabelCount));
-    for (const engine::LabelValue& value : values) {
+    QCOMPARE(values.size(), std::size_t(engine::kResultCount));
+    for (const engine::ResultValue& value : values) {
         QVERIFY(value.text.empty());
         QVERIFY(value.reason);
         QCOMPARE(value.reason->kind, kind);
@@ -116,17 +116,17 @@ void checkEveryLabelToldOf(const std::vector<engine::LabelValue>& values,
 }
 
 // Whether every label of a run was left empty with the script's reason.
-bool allToldOfTheScript(const std::vector<engine::LabelValue>& values) {
-    return values.size() == std::size_t(engine::kLabelCount) &&
-           std::ranges::all_of(values, [](const engine::LabelValue& value) {
+bool allToldOfTheScript(const std::vector<engine::ResultValue>& values) {
+    return values.size() == std::size_t(engine::kResultCount) &&
+           std::ranges::all_of(values, [](const engine::ResultValue& value) {
                return value.text.empty() && value.reason &&
                       value.reason->kind == engine::FetchFailure::ProxyLookupFailed;
            });
 }
 
-int filledOf(const std::vector<engine::LabelValue>& values) {
+int filledOf(const std::vector<engine::ResultValue>& values) {
     return static_cast<int>(std::ranges::count_if(
-        values, [](const engine::LabelValue& value) { return !value.text.empty(); }));
+        values, [](const engine::ResultValue& value) { return !value.text.empty(); }));
 }
 
 // The URLs of the rows of `role`, or of every row.
@@ -282,7 +282,7 @@ class SystemProxiesTest : public QObject {
         engines.setTag("example.com", "7");
         const Run run = runThroughSystemProxies(engines.settings());
         QCOMPARE(proxy.targets(), rowUrls(engines.settings()));
-        QCOMPARE(run.filled, engine::kLabelCount);
+        QCOMPARE(run.filled, engine::kResultCount);
     }
 
     // Also with a sign-in that libproxy 0.5 cannot carry, where GNOME's own settings are read.
@@ -407,7 +407,7 @@ class SystemProxiesTest : public QObject {
         const Run run = runThroughSystemProxies(settings);
         QCOMPARE(first.targets(), rowUrls(settings, engine::Role::Baidu));
         QCOMPARE(second.targets(), rowUrls(settings, engine::Role::Sogou));
-        QCOMPARE(run.filled, engine::kLabelCount);
+        QCOMPARE(run.filled, engine::kResultCount);
     }
 
     // KDE's settings, written into kioslaverc as its settings panel writes them and read by
@@ -426,7 +426,7 @@ class SystemProxiesTest : public QObject {
         bypassed.replace(bypassed.find("127.0.0.1"), 9, "localhost");
         QVERIFY(!engine::fetchPage(bypassed, {.proxies = systemProxiesFor}).text.empty());
         QVERIFY(fixed.targets().empty());
-        QCOMPARE(runThroughSystemProxies(settings).filled, engine::kLabelCount);
+        QCOMPARE(runThroughSystemProxies(settings).filled, engine::kResultCount);
         QCOMPARE(fixed.targets(), rowUrls(settings));
     }
 
@@ -510,7 +510,7 @@ class SystemProxiesTest : public QObject {
         RecordingProxy scripted;
         const test_support::ProxyScript script({{settings.hostSogou, "PROXY " + scripted.host()}});
         QVERIFY(writeKdeSettings("ProxyType=2\nProxy Config Script=" + script.url() + "\n"));
-        QCOMPARE(runThroughSystemProxies(settings).filled, engine::kLabelCount);
+        QCOMPARE(runThroughSystemProxies(settings).filled, engine::kResultCount);
         QCOMPARE(scripted.targets(), rowUrls(settings, engine::Role::Sogou));
     }
 
@@ -544,19 +544,19 @@ class SystemProxiesTest : public QObject {
         engines.setTag("example.com", "7");
         constexpr std::chrono::seconds kLimit(1);
         const auto started = std::chrono::steady_clock::now();
-        const std::vector<engine::LabelValue> values = runWithin(engines.settings(), kLimit);
+        const std::vector<engine::ResultValue> values = runWithin(engines.settings(), kLimit);
         const auto took = std::chrono::steady_clock::now() - started;
         // One limit for the run, with room for a loaded machine; a limit for each row would be 12.
         QVERIFY2(took < 6 * kLimit,
                  qPrintable(QString::number(took / std::chrono::milliseconds(1))));
-        QCOMPARE(values.size(), std::size_t(engine::kLabelCount));
+        QCOMPARE(values.size(), std::size_t(engine::kResultCount));
         const bool toldOf = allToldOfTheScript(values);
         if (outcome == ScriptOutcome::ToldOf ||
             (outcome == ScriptOutcome::EitherForAll && toldOf)) {
             QVERIFY(toldOf);
         } else {
-            for (const engine::LabelValue& value : values)
-                QVERIFY2(!value.text.empty(), engine::labelName(value.label).data());
+            for (const engine::ResultValue& value : values)
+                QVERIFY2(!value.text.empty(), engine::resultName(value.result).data());
         }
         if (how == BrokenScript::Stalled || how == BrokenScript::NeverEnds) {
             std::stop_source stop;
@@ -587,7 +587,7 @@ class SystemProxiesTest : public QObject {
         QVERIFY(script.requests() > 0);
         QVERIFY(proxy.targets().empty());
         script.answerFromNowOn();
-        QCOMPARE(filledOf(runWithin(engines.settings(), kLimit)), engine::kLabelCount);
+        QCOMPARE(filledOf(runWithin(engines.settings(), kLimit)), engine::kResultCount);
         QCOMPARE(proxy.targets(), rowUrls(engines.settings()));
     }
 
@@ -612,13 +612,13 @@ class SystemProxiesTest : public QObject {
         QCOMPARE(script.requests(), asked);
 
         script.letHeldRequestsGo();
-        std::vector<engine::LabelValue> values;
-        for (int attempt = 0; attempt < 50 && filledOf(values) < engine::kLabelCount; ++attempt) {
+        std::vector<engine::ResultValue> values;
+        for (int attempt = 0; attempt < 50 && filledOf(values) < engine::kResultCount; ++attempt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             forwarded.clear();
             values = runWithin(engines.settings(), kLimit);
         }
-        QCOMPARE(filledOf(values), engine::kLabelCount);
+        QCOMPARE(filledOf(values), engine::kResultCount);
         QCOMPARE(forwarded.entries(), rowUrls(engines.settings()));
     }
 };

@@ -18,12 +18,12 @@
 #include "tests/window/support/fixture_site.h"
 #include "tests/window/support/screen_pixels.h"
 #include "window/controls/click_label.h"
-#include "window/form/form1.h"
+#include "window/form/main_window.h"
 
 using engine::FailureKind;
 using engine::FetchFailure;
-using engine::Label;
 using engine::PageFailure;
+using engine::Result;
 using window_test::FixtureSite;
 using namespace window_test;
 
@@ -34,10 +34,10 @@ QString text(std::u16string_view text) {
 }
 
 // The base description of every result label, as the window gives it before any run.
-std::map<Label, QString> baseDescriptions(const Form1& form) {
-    std::map<Label, QString> descriptions;
-    for (int label = 0; label < engine::kLabelCount; ++label)
-        descriptions[Label(label)] = form.resultLabel(Label(label))->accessibleDescription();
+std::map<Result, QString> baseDescriptions(const MainWindow& form) {
+    std::map<Result, QString> descriptions;
+    for (int label = 0; label < engine::kResultCount; ++label)
+        descriptions[Result(label)] = form.resultLabel(Result(label))->accessibleDescription();
     return descriptions;
 }
 
@@ -58,7 +58,7 @@ class RunFeedbackTest : public QObject {
     void eachRunMakesItsOwnFetch();
 
   private:
-    std::unique_ptr<Form1> showForm(const engine::Settings& settings);
+    std::unique_ptr<MainWindow> showForm(const engine::Settings& settings);
 };
 
 void RunFeedbackTest::initTestCase() {
@@ -68,14 +68,14 @@ void RunFeedbackTest::initTestCase() {
              qPrintable(QGuiApplication::platformName()));
 }
 
-std::unique_ptr<Form1> RunFeedbackTest::showForm(const engine::Settings& settings) {
-    auto form = std::make_unique<Form1>(settings, engine::fetchKeptForRun(),
-                                        [](const QUrl&) { return true; });
+std::unique_ptr<MainWindow> RunFeedbackTest::showForm(const engine::Settings& settings) {
+    auto form = std::make_unique<MainWindow>(settings, engine::fetchKeptForRun(),
+                                             [](const QUrl&) { return true; });
     form->show();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get()))
         qWarning("the window did not become active");
-    form->Text1->setText("example.com");
+    form->domainEdit->setText("example.com");
     return form;
 }
 
@@ -83,8 +83,8 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
     FixtureSite site(distinctResultValues());
     site.holdRow(3);
     const auto form = showForm(site.settings());
-    const QCursor closeMarkPointer = form->Label1->cursor();
-    const QCursor linkPointer = form->Label2->cursor();
+    const QCursor closeMarkPointer = form->closeMark->cursor();
+    const QCursor linkPointer = form->upgradeLink->cursor();
     QCOMPARE(closeMarkPointer.shape(), Qt::BitmapCursor);  // the hand of link-cursor.ico
 
     // Seen on the window thread, between the run's steps, while row 3 is held.
@@ -113,27 +113,27 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
                         const QWidget* shown = under ? under : form.get();
                         during.over[shown->objectName()] = shown->cursor().shape();
                     }
-                    during.closeMarkKeepsItsOwn = form->Label1->cursor() == closeMarkPointer;
-                    during.disabledLook = form->Command1->hasDisabledLook();
-                    during.focusKept = form->focusWidget() == form->Command1;
-                    during.enabled = form->Command1->isEnabled();
-                    during.description = form->Command1->accessibleDescription();
-                    during.button = form->Command1->grab().toImage();
+                    during.closeMarkKeepsItsOwn = form->closeMark->cursor() == closeMarkPointer;
+                    during.disabledLook = form->queryButton->hasDisabledLook();
+                    during.focusKept = form->focusWidget() == form->queryButton;
+                    during.enabled = form->queryButton->isEnabled();
+                    during.description = form->queryButton->accessibleDescription();
+                    during.button = form->queryButton->grab().toImage();
                 },
                 Qt::BlockingQueuedConnection);
         }
         site.release();
     });
-    form->Command1->click();
+    form->queryButton->click();
     watcher.join();
 
     QVERIFY(during.held);
     QCOMPARE(during.window, Qt::BusyCursor);
-    const std::map<QString, Qt::CursorShape> busyEverywhere{{"Form1", Qt::BusyCursor},
-                                                            {"lb_res", Qt::BusyCursor},
-                                                            {"Text1", Qt::BusyCursor},
-                                                            {"Label2", Qt::BusyCursor},
-                                                            {"Command1", Qt::BusyCursor}};
+    const std::map<QString, Qt::CursorShape> busyEverywhere{{"MainWindow", Qt::BusyCursor},
+                                                            {"baiduIndexedPages", Qt::BusyCursor},
+                                                            {"domainEdit", Qt::BusyCursor},
+                                                            {"upgradeLink", Qt::BusyCursor},
+                                                            {"queryButton", Qt::BusyCursor}};
     QCOMPARE(during.over, busyEverywhere);
     QVERIFY(during.closeMarkKeepsItsOwn);
     QVERIFY(during.disabledLook);
@@ -144,37 +144,38 @@ void RunFeedbackTest::duringARunThePointerIsBusyAndTheButtonTellsTheProgress() {
     // Afterwards everything is as before the run (what screen readers are told of it is
     // x11_run_feedback_test's).
     QCOMPARE(form->windowHandle()->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(form->Text1->cursor().shape(), Qt::IBeamCursor);
-    QVERIFY(form->Label2->cursor() == linkPointer);
-    QVERIFY(form->Label1->cursor() == closeMarkPointer);
-    QVERIFY(!form->Command1->hasDisabledLook());
+    QCOMPARE(form->domainEdit->cursor().shape(), Qt::IBeamCursor);
+    QVERIFY(form->upgradeLink->cursor() == linkPointer);
+    QVERIFY(form->closeMark->cursor() == closeMarkPointer);
+    QVERIFY(!form->queryButton->hasDisabledLook());
     // It looked otherwise during the run: drawn as the style draws a button without presses.
-    const QImage buttonAfter = form->Command1->grab().toImage();
+    const QImage buttonAfter = form->queryButton->grab().toImage();
     QVERIFY(!during.button.isNull());
     QVERIFY(during.button != buttonAfter);
-    QCOMPARE(form->Command1->accessibleDescription(), QString());
+    QCOMPARE(form->queryButton->accessibleDescription(), QString());
 }
 
 void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
     FixtureSite site(distinctResultValues());
-    site.breakNextRequest(1, FixtureSite::Breakage::RedirectLoop);  // lb_res and bl_kz
-    site.breakNextRequest(4, FixtureSite::Breakage::NoMarkers);     // ls_res
+    site.breakNextRequest(
+        1, FixtureSite::Breakage::RedirectLoop);  // baiduIndexedPages and baiduSnapshotLine
+    site.breakNextRequest(4, FixtureSite::Breakage::NoMarkers);  // sogouIndexedPages
     const auto form = showForm(site.settings());
-    const std::map<Label, QString> base = baseDescriptions(*form);
-    form->Command1->click();
+    const std::map<Result, QString> base = baseDescriptions(*form);
+    form->queryButton->click();
 
     const QString loop = text(engine::failureText(FetchFailure::RedirectLoop));
     const QString noMarker = text(engine::failureText(PageFailure::NoStartMarker));
-    const QString reasonOfRow1 = form->lb_res->reason();
+    const QString reasonOfRow1 = form->baiduIndexedPages->reason();
     QVERIFY2(reasonOfRow1.startsWith(text(u"百度：") + loop), qPrintable(reasonOfRow1));
-    QVERIFY2(form->ls_res->reason().startsWith(text(u"搜狗：") + noMarker),
-             qPrintable(form->ls_res->reason()));
+    QVERIFY2(form->sogouIndexedPages->reason().startsWith(text(u"搜狗：") + noMarker),
+             qPrintable(form->sogouIndexedPages->reason()));
     // Both cuts of row 1's page carry its reason.
-    QCOMPARE(form->bl_kz->reason(), reasonOfRow1);
+    QCOMPARE(form->baiduSnapshotLine->reason(), reasonOfRow1);
     for (const auto& [label, description] : base) {
         ClickLabel* shown = form->resultLabel(label);
-        const bool empty =
-            label == Label::lb_res || label == Label::bl_kz || label == Label::ls_res;
+        const bool empty = label == Result::BaiduIndexedPages ||
+                           label == Result::BaiduSnapshotLine || label == Result::SogouIndexedPages;
         QCOMPARE(shown->text().isEmpty(), empty);
         if (empty) {
             QCOMPARE(shown->accessibleDescription(), description + QChar(u'。') + shown->reason());
@@ -200,7 +201,7 @@ void RunFeedbackTest::emptyResultsCarryTheirReasonsUntilTheNextRun() {
                 Qt::BlockingQueuedConnection);
         site.release();
     });
-    form->Command1->click();
+    form->queryButton->click();
     watcher.join();
     QCOMPARE(tipDuringNextRun, QString());
     for (const auto& [label, description] : base) {
@@ -216,7 +217,7 @@ void RunFeedbackTest::inputMethodTextDuringARunWaitsInOrderWithTheKeys() {
     FixtureSite site(distinctResultValues());
     site.holdRow(2);
     const auto form = showForm(site.settings());
-    form->Text1->setFocus();
+    form->domainEdit->setFocus();
     QString duringRun;
     bool held = false;
     std::thread watcher([&] {
@@ -231,18 +232,18 @@ void RunFeedbackTest::inputMethodTextDuringARunWaitsInOrderWithTheKeys() {
                     commit.setCommitString(text(u"中文"));
                     QCoreApplication::sendEvent(QGuiApplication::focusObject(), &commit);
                     QTest::keyClick(form->windowHandle(), Qt::Key_B);
-                    duringRun = form->Text1->text();
+                    duringRun = form->domainEdit->text();
                 },
                 Qt::BlockingQueuedConnection);
         }
         site.release();
     });
-    QTest::keyClick(form->windowHandle(), Qt::Key_Return);  // Enter in Text1 starts the run
+    QTest::keyClick(form->windowHandle(), Qt::Key_Return);  // Enter in domainEdit starts the run
     watcher.join();
 
     QVERIFY(held);
     QCOMPARE(duringRun, QString("example.com"));
-    QTRY_COMPARE(form->Text1->text(), QString("example.coma") + text(u"中文") + QString("b"));
+    QTRY_COMPARE(form->domainEdit->text(), QString("example.coma") + text(u"中文") + QString("b"));
 }
 
 // Words from elsewhere that look like markup show as written, never as bold text or a link.
@@ -253,10 +254,10 @@ void RunFeedbackTest::aReasonIsShownAsTheWordsItHolds() {
     FixtureSite site(distinctResultValues());
     const auto form = showForm(site.settings());
     const QString reason = text(u"搜狗：<b>加粗</b> <a href=\"x\">链接</a> &amp;  两个空格\t");
-    form->ls_res->setReason(reason);
+    form->sogouIndexedPages->setReason(reason);
     QCursor::setPos(form->mapToGlobal(QPoint(-20, -20)));  // off the window, then onto the label
     QTest::qWait(100);
-    QCursor::setPos(form->ls_res->mapToGlobal(form->ls_res->rect().center()));
+    QCursor::setPos(form->sogouIndexedPages->mapToGlobal(form->sogouIndexedPages->rect().center()));
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
     QTextDocument shown;
     shown.setHtml(QToolTip::text());
@@ -270,15 +271,15 @@ void RunFeedbackTest::theReasonsTooltipIsReadableOnTheScreen() {
     QSKIP("Wine shows Qt's tooltip window half transparent, its text grey over what lies below");
 #endif
     FixtureSite site(distinctResultValues());
-    site.breakNextRequest(4, FixtureSite::Breakage::NoMarkers);  // ls_res
+    site.breakNextRequest(4, FixtureSite::Breakage::NoMarkers);  // sogouIndexedPages
     const auto form = showForm(site.settings());
-    form->Command1->click();
-    QVERIFY(!form->ls_res->toolTip().isEmpty());
+    form->queryButton->click();
+    QVERIFY(!form->sogouIndexedPages->toolTip().isEmpty());
 
     // The tooltip as a person sees it, over the empty Sogou count.
-    QCursor::setPos(form->ls_res->mapToGlobal(form->ls_res->rect().center()));
+    QCursor::setPos(form->sogouIndexedPages->mapToGlobal(form->sogouIndexedPages->rect().center()));
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
-    QCOMPARE(QToolTip::text(), form->ls_res->toolTip());
+    QCOMPARE(QToolTip::text(), form->sogouIndexedPages->toolTip());
     QTest::qWait(300);  // its fade-in done
     const QImage screen = grabScreen();
     QWidget* tip = nullptr;
@@ -298,38 +299,38 @@ void RunFeedbackTest::theReasonsTooltipIsReadableOnTheScreen() {
 }
 
 void RunFeedbackTest::aPageRankOfZeroSaysWhy() {
-    std::map<Label, std::u16string> values = distinctResultValues();
-    values[Label::lpr] = std::u16string(engine::kNoPageRankMessage);
+    std::map<Result, std::u16string> values = distinctResultValues();
+    values[Result::PageRank] = std::u16string(engine::kNoPageRankMessage);
     FixtureSite site(values);
     const auto form = showForm(site.settings());
-    form->Command1->click();
-    QCOMPARE(form->lpr->text(), QString("0"));
-    QVERIFY2(form->lpr->reason().startsWith(text(u"站长工具：") +
-                                             text(engine::failureText(PageFailure::NoPageRank))),
-             qPrintable(form->lpr->reason()));
-    QCOMPARE(form->lbalexa->toolTip(), QString());
+    form->queryButton->click();
+    QCOMPARE(form->pageRank->text(), QString("0"));
+    QVERIFY2(form->pageRank->reason().startsWith(
+                 text(u"站长工具：") + text(engine::failureText(PageFailure::NoPageRank))),
+             qPrintable(form->pageRank->reason()));
+    QCOMPARE(form->alexaRank->toolTip(), QString());
 }
 
 // A piece of markup where a count should stand leaves the label empty; its tooltip and its
 // accessible description say why and quote the piece's words, never its tags.
 void RunFeedbackTest::aCountThatCannotBeReadShowsWhatWasCut() {
-    std::map<Label, std::u16string> values = distinctResultValues();
-    values[Label::ls_res] = u"<em class=\"n\">许多</em>";
+    std::map<Result, std::u16string> values = distinctResultValues();
+    values[Result::SogouIndexedPages] = u"<em class=\"n\">许多</em>";
     FixtureSite site(values);
     const auto form = showForm(site.settings());
-    const std::map<Label, QString> base = baseDescriptions(*form);
-    form->Command1->click();
-    QCOMPARE(form->ls_res->text(), QString());
-    const QString reason = form->ls_res->reason();
+    const std::map<Result, QString> base = baseDescriptions(*form);
+    form->queryButton->click();
+    QCOMPARE(form->sogouIndexedPages->text(), QString());
+    const QString reason = form->sogouIndexedPages->reason();
     QVERIFY2(reason.startsWith(text(u"搜狗：") +
                                text(engine::failureText(PageFailure::CountUnreadable))),
              qPrintable(reason));
     QVERIFY2(reason.endsWith(text(u"“许多”）")), qPrintable(reason));
     QVERIFY(!reason.contains(QChar(u'<')));
-    QVERIFY(!form->ls_res->toolTip().isEmpty());
-    QCOMPARE(form->ls_res->accessibleDescription(),
-             base.at(Label::ls_res) + QChar(u'。') + reason);
-    QCOMPARE(form->lsf_res->toolTip(), QString());
+    QVERIFY(!form->sogouIndexedPages->toolTip().isEmpty());
+    QCOMPARE(form->sogouIndexedPages->accessibleDescription(),
+             base.at(Result::SogouIndexedPages) + QChar(u'。') + reason);
+    QCOMPARE(form->sogouBacklinks->toolTip(), QString());
 }
 
 // A fetch made for each run (as the system's proxies are asked ahead for the run's URLs) is made
@@ -345,14 +346,15 @@ void RunFeedbackTest::eachRunMakesItsOwnFetch() {
             return engine::fetchPage(url, {}, std::move(stop));
         });
     });
-    auto form = std::make_unique<Form1>(site.settings(), fetch, [](const QUrl&) { return true; });
+    auto form =
+        std::make_unique<MainWindow>(site.settings(), fetch, [](const QUrl&) { return true; });
     form->show();
-    form->Text1->setText("example.com");
-    form->Command1->click();
-    form->Command1->click();
+    form->domainEdit->setText("example.com");
+    form->queryButton->click();
+    form->queryButton->click();
     QCOMPARE(urlsOfEachRun, (std::vector<std::size_t>{12, 12}));
     QCOMPARE(fetchedByTheRunsOwn, 2 * engine::kRowCount);
-    QCOMPARE(form->lpr->text(), text(distinctResultValues().at(Label::lpr)));
+    QCOMPARE(form->pageRank->text(), text(distinctResultValues().at(Result::PageRank)));
 }
 
 QTEST_MAIN(RunFeedbackTest)

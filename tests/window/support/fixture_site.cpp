@@ -62,26 +62,27 @@ const TodaysAnswers* todaysAnswersOf(int row) {
 
 }  // namespace
 
-std::map<engine::Label, std::u16string> distinctResultValues() {
-    using engine::Label;
+std::map<engine::Result, std::u16string> distinctResultValues() {
+    using engine::Result;
     return {
-        {Label::lb_res, u"1,111"},
-        {Label::lg_res, u"2,222"},
-        {Label::ly_res, u"333"},
-        {Label::ls_res, u"4,444"},
-        {Label::lso_res, u"5,555"},
-        {Label::lbf_res, u"66"},
-        {Label::lgf_res, u"777"},
-        {Label::lyf_res, u"8,888"},
-        {Label::lsf_res, u"99"},
-        {Label::lsof_res, u"1,010"},
-        {Label::lpr, u"6"},
-        {Label::lbalexa, u"123,456"},
-        {Label::bl_kz, u"2010-10-10:www.example.com/a/very/long/snapshot/line/of/the/page"},
+        {Result::BaiduIndexedPages, u"1,111"},
+        {Result::GoogleIndexedPages, u"2,222"},
+        {Result::YahooIndexedPages, u"333"},
+        {Result::SogouIndexedPages, u"4,444"},
+        {Result::SosoIndexedPages, u"5,555"},
+        {Result::BaiduBacklinks, u"66"},
+        {Result::GoogleBacklinks, u"777"},
+        {Result::YahooBacklinks, u"8,888"},
+        {Result::SogouBacklinks, u"99"},
+        {Result::SosoBacklinks, u"1,010"},
+        {Result::PageRank, u"6"},
+        {Result::AlexaRank, u"123,456"},
+        {Result::BaiduSnapshotLine,
+         u"2010-10-10:www.example.com/a/very/long/snapshot/line/of/the/page"},
     };
 }
 
-FixtureSite::FixtureSite(std::map<engine::Label, std::u16string> values)
+FixtureSite::FixtureSite(std::map<engine::Result, std::u16string> values)
     : values_(std::move(values)),
       server_(
           [this](httplib::Server& server) {
@@ -149,7 +150,7 @@ std::string FixtureSite::todaysPageFor(const std::string& target, Breakage how) 
     const char* file = how == Breakage::NothingFound              ? answers.nothingFound
                        : row.group == engine::Group::IndexedPages ? answers.indexedPagesForm
                                                                   : answers.backlinksForm;
-    const auto value = values_.find(row.label);
+    const auto value = values_.find(row.result);
     const std::string domain = target.substr(row.prefix.size());
     return test_support::todaysPage(file).body(
         value == values_.end() ? "" : QString::fromStdU16String(value->second).toStdString(),
@@ -164,14 +165,14 @@ std::string FixtureSite::pageFor(const std::string& target, bool withMarkers) {
     const engine::QueryRow* row = &engine::queryRow(number);
 
     std::u16string page = u"<html><body><p>";
-    if (auto value = values_.find(row->label); withMarkers && value != values_.end())
+    if (auto value = values_.find(row->result); withMarkers && value != values_.end())
         page += std::u16string(row->start) + value->second + std::u16string(row->end);
     page += u"</p>";
     if (number == engine::kSnapshotCut.row) {
         // Baidu's own entry for the domain carries the snapshot line.
         const std::u16string domain =
             QString::fromStdString(target.substr(row->prefix.size())).toStdU16String();
-        if (auto snapshot = values_.find(engine::Label::bl_kz);
+        if (auto snapshot = values_.find(engine::Result::BaiduSnapshotLine);
             withMarkers && snapshot != values_.end())
             page += u"<a>" + domain + u"/" + snapshot->second +
                     std::u16string(engine::kSnapshotCut.end);

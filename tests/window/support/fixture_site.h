@@ -21,13 +21,13 @@ namespace window_test {
 
 // Values for a fixture site, one per result label, all different; the snapshot line is longer
 // than its label's box.
-std::map<engine::Label, std::u16string> distinctResultValues();
+std::map<engine::Result, std::u16string> distinctResultValues();
 
 class FixtureSite {
   public:
     // `values`: what each result label is to show after a run; labels left out get pages
     // without their markers.
-    explicit FixtureSite(std::map<engine::Label, std::u16string> values);
+    explicit FixtureSite(std::map<engine::Result, std::u16string> values);
     ~FixtureSite();
     FixtureSite(const FixtureSite&) = delete;
     FixtureSite& operator=(const FixtureSite&) = delete;
@@ -63,7 +63,7 @@ class FixtureSite {
     std::string todaysPageFor(const std::string& target, Breakage how);
     void waitIfHeld(int row);
 
-    std::map<engine::Label, std::u16string> values_;
+    std::map<engine::Result, std::u16string> values_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<int, Breakage> breakages_;

@@ -1,7 +1,7 @@
 """What a screen reader finds in the real program over AT-SPI, and what it can do there.
 
-The window is a frame named after the painted product title, Text1 is named after its painted
-caption and Picture1 after the banner; the five counts, Label2 and Picture1 offer the press
+The window is a frame named after the painted product title, domainEdit is named after its painted
+caption and banner after the banner; the five counts, upgradeLink and banner offer the press
 action, which opens the same URL through the same opener as a click does, and shows the same
 notice when no browser starts; the other labels offer none and no label takes the focus; the
 close mark's press action ends the program with status 0.
@@ -153,11 +153,11 @@ def main():
         window = shown.window()
         if role_of(window) != "frame" or window.get_name() != PRODUCT_TITLE:
             fail(f"the window is {describe(window)}, expected frame {PRODUCT_TITLE!r}")
-        text1 = shown.control("text", name=INPUT_CAPTION)
-        picture1 = shown.control("image", name=BANNER_TITLE)
-        label2 = shown.control("label", name="点击升级")
+        domain_edit = shown.control("text", name=INPUT_CAPTION)
+        banner_image = shown.control("image", name=BANNER_TITLE)
+        upgrade_link = shown.control("label", name="点击升级")
         counts = [shown.control("label", description=d) for d in COUNTS]
-        for pressable in counts + [label2, picture1]:
+        for pressable in counts + [upgrade_link, banner_image]:
             if "Press" not in actions_of(pressable):
                 fail(f"{describe(pressable)} offers no press action")
         for description in WITHOUT_CLICKS:
@@ -168,13 +168,13 @@ def main():
             focusable = accessible.get_state_set().contains(Atspi.StateType.FOCUSABLE)
             if role_of(accessible) == "label" and focusable:
                 fail(f"{describe(accessible)} takes the focus")
-        if not text1.get_state_set().contains(Atspi.StateType.FOCUSABLE):
-            fail("Text1 does not take the focus")
+        if not domain_edit.get_state_set().contains(Atspi.StateType.FOCUSABLE):
+            fail("domainEdit does not take the focus")
 
         # Each press goes through the opener once, with the URL a click opens.
         expected = []
         for pressable, url in ((counts[0], f"http://{baidu_host}/s?wd=site%3A{HINT}"),
-                               (counts[3], None), (label2, upgrade), (picture1, banner)):
+                               (counts[3], None), (upgrade_link, upgrade), (banner_image, banner)):
             press(pressable)
             wait_until(lambda: len(opened()) == len(expected) + 1,
                        f"pressing {describe(pressable)} reached no opener: {opened()}")

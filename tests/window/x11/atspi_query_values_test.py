@@ -27,8 +27,8 @@ def main():
     stand_in = start_stand_in(engines)
     shown = None
     try:
-        shown, command1, labels = start_program(program)
-        click(command1)
+        shown, query_button, labels = start_program(program)
+        click(query_button)
         wait_until(lambda: all(labels[shows].get_name() == value
                                for shows, value in VALUES.items()),
                    "after the run the labels show "

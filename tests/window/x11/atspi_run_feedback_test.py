@@ -100,14 +100,14 @@ def start_program(program):
     """The program with "example.com" typed, so that Baidu's page holds the snapshot line's
     marker; its query button and its result labels."""
     shown = Program(program, os.environ["PATH"])
-    command1 = shown.control("push button", name="查询")
-    text1 = shown.control("text", name="输入网址：http://")
-    if not text1.get_editable_text_iface().set_text_contents("example.com"):
-        fail("Text1 took no text")
+    query_button = shown.control("push button", name="查询")
+    domain_edit = shown.control("text", name="输入网址：http://")
+    if not domain_edit.get_editable_text_iface().set_text_contents("example.com"):
+        fail("domainEdit took no text")
     labels = result_labels(shown)
     if reasons(labels):
         fail(f"reasons before any run: {reasons(labels)}")
-    return shown, command1, labels
+    return shown, query_button, labels
 
 
 def stop(shown, stand_in):
@@ -123,8 +123,8 @@ def todays_engines(program, engines):
                               "today:7")
     shown = None
     try:
-        shown, command1, labels = start_program(program)
-        click(command1)
+        shown, query_button, labels = start_program(program)
+        click(query_button)
         expected = {**WALLED, **FOUND_NOTHING}
         found = wait_until(lambda: reasons(labels) if len(reasons(labels)) == len(expected)
                            else None, f"reasons after the run: {reasons(labels)}")
@@ -162,14 +162,14 @@ def main():
     listener = Atspi.EventListener.new(on_description)
     listener.register("object:property-change:accessible-description")
 
-    shown, command1, labels = start_program(program)
+    shown, query_button, labels = start_program(program)
     try:
         # The first run: row 3 is slow, row 2 breaks, row 4's page has no marker.
-        click(command1)
-        wait_until(lambda: command1.get_description() == "正在查询 3/12",
-                   f"during the slow row the button says {command1.get_description()!r}")
-        wait_until(lambda: command1.get_description() == "",
-                   f"after the run the button still says {command1.get_description()!r}")
+        click(query_button)
+        wait_until(lambda: query_button.get_description() == "正在查询 3/12",
+                   f"during the slow row the button says {query_button.get_description()!r}")
+        wait_until(lambda: query_button.get_description() == "",
+                   f"after the run the button still says {query_button.get_description()!r}")
         # One event for each row and one for the end.
         wait_until(lambda: len(told) >= 13, f"{len(told)} changes told during the run: {told}")
 
@@ -197,8 +197,8 @@ def main():
 
         # A good run: its start and its end leave no reason.
         told.clear()
-        click(command1)
-        wait_until(lambda: len(told) >= 13 and command1.get_description() == "",
+        click(query_button)
+        wait_until(lambda: len(told) >= 13 and query_button.get_description() == "",
                    f"{len(told)} changes told during the second run: {told}")
         wait_until(lambda: not reasons(labels), f"reasons after a good run: {reasons(labels)}")
         if shown.process.poll() is not None:

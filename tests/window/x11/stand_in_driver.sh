@@ -83,5 +83,5 @@ cleanup() {
 }
 trap cleanup EXIT
 
-click_command1() { click_at 384 52; }
-click_text1() { click_at 240 52; }
+click_query_button() { click_at 384 52; }
+click_domain_edit() { click_at 240 52; }

@@ -53,8 +53,8 @@ geometry=$(xdotool getwindowgeometry --shell "$wid")
 grep -qx 'WIDTH=499' <<<"$geometry" || fail "window width: $geometry"
 grep -qx 'HEIGHT=242' <<<"$geometry" || fail "window height: $geometry"
 
-# A press on the empty label lb_res must not move the window; the drag on the grid's header row
-# after it must. X delivers the two in order, so the final position shows both.
+# A press on the empty label baiduIndexedPages must not move the window; the drag on the grid's
+# header row after it must. X delivers the two in order, so the final position shows both.
 drag 110 125 150 150
 drag 40 90 100 200
 expect_position $((x0 + 100)) $((y0 + 200)) "label press, then a drag on the header row"
@@ -70,7 +70,7 @@ read -r x y <<<"$(position)"
 drag 200 90 $((-60 - x)) $((-30 - y))
 expect_position 0 0 "dropped before the left and top edges"
 
-# Less than a tenth before the left edge: stays where it was dropped (and Label1 on the screen).
+# Less than a tenth before the left edge: stays where it was dropped (and closeMark on the screen).
 # Metacity keeps a window that its program moves wholly on the screen, so there it stands at 0.
 read -r x y <<<"$(position)"
 drag 200 15 $((-40 - x)) $((100 - y))
@@ -80,16 +80,16 @@ else
     expect_position -40 100 "dropped with less than a tenth outside"
 fi
 
-# A click on the close mark Label1 ends the process at once, with status 0.
+# A click on the close mark ends the process at once, with status 0.
 read -r x y <<<"$(position)"
 xdotool mousemove --sync $((x + 480)) $((y + 15)) click 1
 for _ in $(seq 30); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-kill -0 "$pid" 2>/dev/null && fail "the program still runs 3 s after the click on Label1"
+kill -0 "$pid" 2>/dev/null && fail "the program still runs 3 s after the click on closeMark"
 status=0
 wait "$pid" || status=$?
 trap - EXIT
-[ "$status" -eq 0 ] || fail "exit status $status after the click on Label1"
+[ "$status" -eq 0 ] || fail "exit status $status after the click on closeMark"
 echo "PASS"

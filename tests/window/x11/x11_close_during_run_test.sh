@@ -32,7 +32,7 @@ start_program_on_desktop_script() {
 # the timed closes below each get one press.
 start_stand_in answer
 start_program
-click_text1
+click_domain_edit
 for _ in $(seq 10); do
     xdotool key alt+F4
     for _ in $(seq 25); do
@@ -57,7 +57,7 @@ for stall in silent slow-first-row silent-proxy-script; do
         else
             start_program
         fi
-        click_command1
+        click_query_button
         # The first request, or the look-up's request for the script.
         wait_for_requests 1
         read -r x y <<<"$(window_position "$wid")"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real program on an X server with xdotool and checks what the desktop's opener gets
-# when lb_res is clicked: a recording xdg-open placed first on PATH must receive the URL of the
-# Baidu row as one single argument, once per click, for the text in the box at that moment; a
-# double click on lb_res, Label2 or Picture1 is one click.
+# when baiduIndexedPages is clicked: a recording xdg-open placed first on PATH must receive the URL
+# of the Baidu row as one single argument, once per click, for the text in the box at that moment; a
+# double click on baiduIndexedPages, upgradeLink or banner is one click.
 # Typing at start, with no click before, must reach the box: the window holds the keyboard focus.
 # Then, with no opener on PATH at all, a click shows the failure notice and the program lives on.
 # Usage: x11_links_test.sh <path to site-presence> <Baidu host, upgrade page and banner page the
@@ -56,7 +56,7 @@ stop() {
 }
 
 
-click_lb_res() { click_at 112 124; }
+click_baidu_indexed_pages() { click_at 112 124; }
 
 # Waits (bounded) until the record holds $1 lines.
 wait_for_lines() {
@@ -74,27 +74,27 @@ hint='%E4%B8%8D%E8%A6%81%E8%BE%93%E5%85%A5http://'
 start "$work/bin:$PATH"
 
 # With the hint still in the box, before any query.
-click_lb_res
+click_baidu_indexed_pages
 wait_for_lines 2
 expected=$(printf '1\n%s' "${row1}${hint}")
 [ "$(cat "$record")" = "$expected" ] || fail "first click: got '$(cat "$record")', expected '$expected'"
 stop
 
 # Started afresh, nothing clicked and the pointer away from the window: the keyboard focus is on
-# Command1 at once, so Tab takes it to Text1, which selects its hint, and what is typed replaces
-# the hint. Real key events (not sent to the window) reach the window only through that focus.
-# Then two clicks: two launches, each with the one encoded URL for the new text.
+# queryButton at once, so Tab takes it to domainEdit, which selects its hint, and what is typed
+# replaces the hint. Real key events (not sent to the window) reach the window only through that
+# focus. Then two clicks: two launches, each with the one encoded URL for the new text.
 start "$work/bin:$PATH"
 pointer_off_the_window
 expect_keyboard_focus "$wid"
 xdotool key Tab
 xdotool type --delay 20 'my site.com'
 sleep 0.3
-click_lb_res
+click_baidu_indexed_pages
 wait_for_lines 4
 # Further apart than a double click, so this is a click of its own.
 sleep 0.6
-click_lb_res
+click_baidu_indexed_pages
 wait_for_lines 6
 expected=$(printf '1\n%s\n1\n%s\n1\n%s' "${row1}${hint}" "${row1}my%20site.com" "${row1}my%20site.com")
 [ "$(cat "$record")" = "$expected" ] || fail "typed domain: got '$(cat "$record")', expected '$expected'"
@@ -122,7 +122,7 @@ stop
 # No opener anywhere on PATH: the click shows the notice as a second window and the program goes
 # on; nothing reaches the record.
 start "$work/empty"
-click_lb_res
+click_baidu_indexed_pages
 windows=0
 for _ in $(seq 100); do
     windows=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l || true)

@@ -26,7 +26,7 @@ offer() {
 row1="http://www.baidu.com/s?wd=site%3A"
 
 start_stand_in answer
-# selection | what is offered | what Text1 then holds, as row 1's URL ends
+# selection | what is offered | what domainEdit then holds, as row 1's URL ends
 cases=(
     "clipboard|example.com\n|example.com"
     "clipboard|example.com\r\nsecond.example.com\r\n|example.com"
@@ -40,7 +40,7 @@ for case in "${cases[@]}"; do
     seen=$(requests_seen)
     offer "$selection" "$offered"
     # The first click into the box removes the hint.
-    click_text1
+    click_domain_edit
     case "$selection" in
         clipboard) xdotool key ctrl+v ;;
         primary) xdotool click 2 ;;

@@ -10,9 +10,9 @@ set -euo pipefail
 # shellcheck source=stand_in_driver.sh
 source "$(dirname "$0")/stand_in_driver.sh" "$@"
 
-# The text in Text1, read through the clipboard.
-text1_content() {
-    click_text1
+# The text in domainEdit, read through the clipboard.
+domain_edit_content() {
+    click_domain_edit
     xdotool key ctrl+a ctrl+c
     sleep 0.2
     timeout 5 xclip -out -selection clipboard
@@ -22,18 +22,18 @@ start_stand_in answer 1:2000
 start_program
 
 # The first click into the box removes the hint; then a domain and Enter.
-click_text1
+click_domain_edit
 xdotool type --delay 20 example.com
 xdotool key Return
 wait_for_requests 1
 
-# While row 1 is held: Enter nineteen more times, more text, three clicks on Command1.
+# While row 1 is held: Enter nineteen more times, more text, three clicks on queryButton.
 for _ in $(seq 19); do
     xdotool key Return
 done
 xdotool type --delay 20 /x
 for _ in 1 2 3; do
-    click_command1
+    click_query_button
     sleep 0.15
 done
 [ "$(requests_seen)" -eq 1 ] || fail "the first row was not held: $(requests_seen) requests"
@@ -46,8 +46,8 @@ while read -r target; do
     [[ "$target" == *example.com ]] || fail "a request of the run for another domain: $target"
 done <"$stand_in_log"
 # The typing made during the run arrived after it, in order.
-content=$(text1_content)
-[ "$content" = example.com/x ] || fail "Text1 holds '$content', expected 'example.com/x'"
+content=$(domain_edit_content)
+[ "$content" = example.com/x ] || fail "domainEdit holds '$content', expected 'example.com/x'"
 
 # Enter after the run starts a run, for the box as it is now.
 xdotool key End Return

@@ -66,11 +66,11 @@ struct Shown {
 };
 
 // One run for "example.com" with the fetch bounded by kLimits.
-inline std::map<engine::Label, Shown> run(const engine::Settings& settings) {
-    std::map<engine::Label, Shown> shown;
-    engine::ResultSink sink([&](std::span<const engine::LabelValue> group) {
-        for (const engine::LabelValue& value : group) {
-            shown[value.label] = {value.text, value.reason};
+inline std::map<engine::Result, Shown> run(const engine::Settings& settings) {
+    std::map<engine::Result, Shown> shown;
+    engine::ResultSink sink([&](std::span<const engine::ResultValue> group) {
+        for (const engine::ResultValue& value : group) {
+            shown[value.result] = {value.text, value.reason};
         }
     });
     engine::runQuery(u"example.com", settings, sink,
@@ -87,8 +87,8 @@ using Setup =
 
 // A run for "example.com" against fresh stand-in engines, whose pages give tag "7", after
 // `setup` has set the case's fault; `settings` are the stand-ins' as the setup left them.
-inline std::map<engine::Label, Shown> runAgainst(const Setup& setup, engine::Settings& settings,
-                                                 Surroundings& around) {
+inline std::map<engine::Result, Shown> runAgainst(const Setup& setup, engine::Settings& settings,
+                                                  Surroundings& around) {
     test_support::FakeSearchEngines engines(kBodyLimit);
     engines.setTag("example.com", "7");
     settings = engines.settings();

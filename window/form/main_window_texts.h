@@ -11,9 +11,9 @@ inline constexpr char16_t kUpgrade[] = u"点击升级";  // click to upgrade
 inline constexpr char16_t kClose[] = u"X";
 
 // Painted texts, given to screen readers as the names of what they label.
-inline constexpr char16_t kProductTitle[] = u"网站收录与反链查询";  // the title strip: Form1
-inline constexpr char16_t kInputCaption[] = u"输入网址：http://";   // the input caption: Text1
-inline constexpr char16_t kBannerTitle[] = u"站长工具箱";  // the banner's headline: Picture1
+inline constexpr char16_t kProductTitle[] = u"网站收录与反链查询";  // the title strip: MainWindow
+inline constexpr char16_t kInputCaption[] = u"输入网址：http://";   // the input caption: domainEdit
+inline constexpr char16_t kBannerTitle[] = u"站长工具箱";           // the banner's headline: banner
 
 // What each result label shows, for screen readers: engine and kind of count.
 inline constexpr char16_t kBaidu[] = u"百度";

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/text/marker_cut.h"
 #include "tests/fuzz/fuzz_failure.h"
 #include "tests/oracles/reference_cut.h"
 
@@ -96,15 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string content =
         doubled(reader.rest(), doubling ? (flags >> 1) & 15u : 0u, kMaxContent);
 
-    const std::u16string cut = engine::strCut(content, start, end);
+    const std::u16string cut = engine::cutBetweenMarkers(content, start, end).text;
     const std::u16string expected = oracles::referenceCut(content, start, end);
     if (cut != expected) {
         fuzz::printUnits("content", std::u16string_view(content));
         fuzz::printUnits("start", std::u16string_view(start));
         fuzz::printUnits("end", std::u16string_view(end));
-        fuzz::printUnits("strCut", std::u16string_view(cut));
+        fuzz::printUnits("cut", std::u16string_view(cut));
         fuzz::printUnits("expected", std::u16string_view(expected));
-        fuzz::fail("strCut gave another piece than the reference cut");
+        fuzz::fail("the cut gave another piece than the reference cut");
     }
     return 0;
 }

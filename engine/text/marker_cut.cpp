@@ -115,9 +115,4 @@ MarkerCut cutBetweenMarkers(std::u16string_view content, std::u16string_view sta
     return {std::u16string(content.substr(begin, found - begin)), std::nullopt};
 }
 
-std::u16string strCut(std::u16string_view strContent, std::u16string_view StrStart,
-                      std::u16string_view StrEnd) {
-    return cutBetweenMarkers(strContent, StrStart, StrEnd).text;
-}
-
 }  // namespace engine

@@ -1,4 +1,4 @@
-// Form1 on a real X server (run under with-xvfb.sh): what the started window shows, where a
+// MainWindow on a real X server (run under with-xvfb.sh): what the started window shows, where a
 // query's results are drawn, and how the window behaves while a query waits for the network.
 // Screenshots are taken from the X server's root window. With SITE_PRESENCE_SCREENSHOT_DIR set,
 // they are also saved there for a look.
@@ -16,10 +16,10 @@
 #include "tests/window/support/fixture_site.h"
 #include "tests/window/support/screen_pixels.h"
 #include "window/controls/click_label.h"
-#include "window/form/form1.h"
+#include "window/form/main_window.h"
 #include "window/controls/picture_box.h"
 
-using engine::Label;
+using engine::Result;
 using window_test::FixtureSite;
 using namespace window_test;
 
@@ -34,7 +34,7 @@ bool runTool(const QString& command) {
 
 }  // namespace
 
-class Form1ScreenTest : public QObject {
+class MainWindowScreenTest : public QObject {
     Q_OBJECT
 
   private slots:
@@ -48,21 +48,21 @@ class Form1ScreenTest : public QObject {
 
   private:
     // A shown, active window for `settings`; fetches as a run does, opened pages only noted.
-    std::unique_ptr<Form1> showForm(const engine::Settings& settings);
+    std::unique_ptr<MainWindow> showForm(const engine::Settings& settings);
 
     QList<QUrl> openedUrls;
 };
 
-void Form1ScreenTest::initTestCase() {
+void MainWindowScreenTest::initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
     // The layout is in pixels at 96 dots per inch: 9 points are 12 pixels.
     QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 96.0);
     QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0);
 }
 
-std::unique_ptr<Form1> Form1ScreenTest::showForm(const engine::Settings& settings) {
+std::unique_ptr<MainWindow> MainWindowScreenTest::showForm(const engine::Settings& settings) {
     auto form =
-        std::make_unique<Form1>(settings, engine::fetchKeptForRun(), [this](const QUrl& url) {
+        std::make_unique<MainWindow>(settings, engine::fetchKeptForRun(), [this](const QUrl& url) {
             openedUrls << url;
             return true;
         });
@@ -75,7 +75,7 @@ std::unique_ptr<Form1> Form1ScreenTest::showForm(const engine::Settings& setting
     return form;
 }
 
-void Form1ScreenTest::windowAsksForNoTaskBarButton() {
+void MainWindowScreenTest::windowAsksForNoTaskBarButton() {
     const auto form = showForm(engine::builtInSettings());
     QProcess xprop;
     xprop.start("xprop", {"-id", QString::number(form->winId()), "_NET_WM_STATE"});
@@ -84,7 +84,7 @@ void Form1ScreenTest::windowAsksForNoTaskBarButton() {
     QVERIFY2(state.contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(state));
 }
 
-void Form1ScreenTest::startedWindowShowsItsPaintedRegions_data() {
+void MainWindowScreenTest::startedWindowShowsItsPaintedRegions_data() {
     QTest::addColumn<QPoint>("pixel");
     QTest::addColumn<QColor>("expected");
     QTest::addColumn<int>("tolerance");
@@ -93,7 +93,7 @@ void Form1ScreenTest::startedWindowShowsItsPaintedRegions_data() {
     const int jpeg = 20;  // the picture is a JPEG and its gradients are "about" these colours
     QTest::newRow("title strip, top left") << QPoint(1, 1) << QColor(17, 56, 95) << jpeg;
     QTest::newRow("title strip, bottom right") << QPoint(497, 30) << QColor(40, 87, 131) << jpeg;
-    QTest::newRow("pill under Label2") << QPoint(388, 15) << QColor(189, 204, 211) << jpeg;
+    QTest::newRow("pill under upgradeLink") << QPoint(388, 15) << QColor(189, 204, 211) << jpeg;
     QTest::newRow("body, top") << QPoint(5, 33) << QColor(185, 196, 202) << jpeg;
     QTest::newRow("body, bottom") << QPoint(5, 176) << QColor(199, 213, 222) << jpeg;
     QTest::newRow("grid header row") << QPoint(40, 80) << header << jpeg;
@@ -104,18 +104,19 @@ void Form1ScreenTest::startedWindowShowsItsPaintedRegions_data() {
     QTest::newRow("separator y 106") << QPoint(40, 106) << white << jpeg;
     QTest::newRow("separator y 135") << QPoint(40, 135) << white << jpeg;
     // Under empty result labels the painted cells show unchanged.
-    QTest::newRow("cell under lb_res") << QPoint(112, 124) << cell << jpeg;
-    QTest::newRow("cell under lsof_res") << QPoint(392, 156) << cell << jpeg;
+    QTest::newRow("cell under baiduIndexedPages") << QPoint(112, 124) << cell << jpeg;
+    QTest::newRow("cell under sosoBacklinks") << QPoint(392, 156) << cell << jpeg;
     QTest::newRow("sixth column") << QPoint(460, 150) << cell << jpeg;
     QTest::newRow("bottom bar frame, left") << QPoint(2, 188) << QColor(85, 140, 196) << jpeg;
     QTest::newRow("bottom bar frame, right") << QPoint(497, 188) << QColor(108, 168, 230) << jpeg;
     QTest::newRow("bottom bar strip") << QPoint(282, 188) << QColor(226, 235, 244) << jpeg;
-    QTest::newRow("strip under lpr") << QPoint(150, 190) << QColor(226, 235, 244) << jpeg;
-    QTest::newRow("strip under bl_kz") << QPoint(470, 190) << QColor(226, 235, 244) << jpeg;
-    QTest::newRow("banner area above Picture1") << QPoint(250, 199) << white << jpeg;
+    QTest::newRow("strip under pageRank") << QPoint(150, 190) << QColor(226, 235, 244) << jpeg;
+    QTest::newRow("strip under baiduSnapshotLine")
+        << QPoint(470, 190) << QColor(226, 235, 244) << jpeg;
+    QTest::newRow("banner area above banner") << QPoint(250, 199) << white << jpeg;
 }
 
-void Form1ScreenTest::startedWindowShowsItsPaintedRegions() {
+void MainWindowScreenTest::startedWindowShowsItsPaintedRegions() {
     QFETCH(QPoint, pixel);
     QFETCH(QColor, expected);
     QFETCH(int, tolerance);
@@ -125,7 +126,7 @@ void Form1ScreenTest::startedWindowShowsItsPaintedRegions() {
     QVERIFY2(closeTo(actual, expected, tolerance), qPrintable(describe(actual)));
 }
 
-void Form1ScreenTest::startedWindowShowsTextsOfItsControls() {
+void MainWindowScreenTest::startedWindowShowsTextsOfItsControls() {
     const auto form = showForm(engine::builtInSettings());
     const QImage shown = windowPart(grabScreen(), *form);
     saveForALook(shown, "started-window.png");
@@ -137,32 +138,32 @@ void Form1ScreenTest::startedWindowShowsTextsOfItsControls() {
     // Below the picture, the bottom row shows the window's own background colour.
     QCOMPARE(QColor(shown.pixel(250, 241)), form->palette().color(QPalette::Window));
 
-    // The hint in Text1: dark glyphs over its width, starting near the box's left edge.
-    const QRect text1Inner = form->Text1->geometry().adjusted(2, 2, -3, -3);
-    const QRect hint = inkIn(shown, text1Inner, isDarkInk);
+    // The hint in domainEdit: dark glyphs over its width, starting near the box's left edge.
+    const QRect domainEditInner = form->domainEdit->geometry().adjusted(2, 2, -3, -3);
+    const QRect hint = inkIn(shown, domainEditInner, isDarkInk);
     QVERIFY(hint.isValid());
-    const int advance = form->Text1->fontMetrics().horizontalAdvance(kHint);
+    const int advance = form->domainEdit->fontMetrics().horizontalAdvance(kHint);
     QVERIFY2(std::abs(hint.width() - advance) <= 8,
              qPrintable(QString("hint ink %1 px wide, text %2 px").arg(hint.width()).arg(advance)));
-    QVERIFY(hint.left() < text1Inner.left() + 6);
+    QVERIFY(hint.left() < domainEditInner.left() + 6);
 
     // The painted input caption, the white close mark and the dark teal upgrade link.
     QVERIFY(inkIn(shown, QRect(25, 46, 113, 13), isDarkInk).width() > 90);
-    const QRect close = inkIn(shown, form->Label1->geometry(), isWhiteInk);
+    const QRect close = inkIn(shown, form->closeMark->geometry(), isWhiteInk);
     QVERIFY(close.isValid() && close.width() >= 5);
-    const QRect upgrade = inkIn(shown, form->Label2->geometry(), [](QRgb p) {
+    const QRect upgrade = inkIn(shown, form->upgradeLink->geometry(), [](QRgb p) {
         return qRed(p) < 90 && qGreen(p) < 120 && qBlue(p) < 120 && qGreen(p) > qRed(p);
     });
     QVERIFY(upgrade.isValid() && upgrade.width() > 40);
 }
 
-void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
+void MainWindowScreenTest::queryDrawsEachResultInsideItsBox() {
     FixtureSite site(distinctResultValues());
     const auto form = showForm(site.settings());
-    form->Text1->setText("example.com");
+    form->domainEdit->setText("example.com");
     const QImage before = windowPart(grabScreen(), *form);
 
-    form->Command1->click();
+    form->queryButton->click();
     QTest::qWait(100);
     const QImage after = windowPart(grabScreen(), *form);
     saveForALook(after, "window-with-results.png");
@@ -174,37 +175,38 @@ void Form1ScreenTest::queryDrawsEachResultInsideItsBox() {
         QCOMPARE(shown->accessibleName(), shown->text());
     }
 
-    // A count of indexed pages: blue, centred, inside lso_res's box.
-    const QRect lso = form->lso_res->geometry();
+    // A count of indexed pages: blue, centred, inside sosoIndexedPages's box.
+    const QRect lso = form->sosoIndexedPages->geometry();
     const QRect blue = inkIn(after, lso.adjusted(-6, -6, 6, 6), isBlueInk);
     QVERIFY(blue.isValid());
     QVERIFY2(lso.contains(blue), qPrintable("blue ink at " + describe(blue)));
     QVERIFY(std::abs((blue.left() + blue.right()) - (lso.left() + lso.right())) <= 3);
     QVERIFY(blue.top() < lso.top() + 6);  // at the top of the box
 
-    // A backlink count: red inside lsof_res's box.
-    const QRect lsof = form->lsof_res->geometry();
+    // A backlink count: red inside sosoBacklinks's box.
+    const QRect lsof = form->sosoBacklinks->geometry();
     const QRect red = inkIn(after, lsof.adjusted(-6, -6, 6, 6), isRedInk);
     QVERIFY(red.isValid());
     QVERIFY(lsof.contains(red));
     QVERIFY(std::abs((red.left() + red.right()) - (lsof.left() + lsof.right())) <= 3);
 
-    // The long snapshot line runs to the right end of bl_kz's box and stops there: the bar to its
-    // right and the banner below are as they were before the query.
-    const QRect kz = form->bl_kz->geometry();
+    // The long snapshot line runs to the right end of baiduSnapshotLine's box and stops there: the
+    // bar to its right and the banner below are as they were before the query.
+    const QRect kz = form->baiduSnapshotLine->geometry();
     QVERIFY(inkIn(after, kz, isDarkInk).right() >= kz.right() - 8);
     QCOMPARE(differingPixels(before, after, QRect(kz.right() + 1, 178, 499 - kz.right() - 1, 22)),
              0);
     QCOMPARE(differingPixels(before, after, QRect(0, 200, 499, 42)), 0);
 }
 
-void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsRunStarts() {
+void MainWindowScreenTest::heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsRunStarts() {
     FixtureSite site(distinctResultValues());
     site.holdRow(6);
     const auto form = showForm(site.settings());
-    form->Text1->setText("example.com");
+    form->domainEdit->setText("example.com");
     const QString windowId = QString::number(form->winId());
-    const QPoint command1 = form->Command1->mapToGlobal(form->Command1->rect().center());
+    const QPoint queryButtonCentre =
+        form->queryButton->mapToGlobal(form->queryButton->rect().center());
 
     // Watched from a second thread while the window thread is inside the run; what needs the
     // window thread is sent there and runs between the run's steps.
@@ -212,17 +214,17 @@ void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsR
         bool held = false;
         QImage firstGroup, afterExpose;
         bool repainted = false;
-        QString text1;
-        bool command1Enabled = false;
+        QString domainEditText;
+        bool queryButtonEnabled = false;
         bool cursorUnchanged = false;
         std::size_t requests = 0;
         bool pressedDuringRun = false;
         std::size_t requestsAfterPress = 0;
     } during;
-    // Clicks of Command1 whose handler has returned: connected after the window's own handler,
+    // Clicks of queryButton whose handler has returned: connected after the window's own handler,
     // this runs when the handler is done.
-    std::atomic<int> command1ClicksHandled = 0;
-    QObject::connect(form->Command1, &QPushButton::clicked, [&] { ++command1ClicksHandled; });
+    std::atomic<int> queryButtonClicksHandled = 0;
+    QObject::connect(form->queryButton, &QPushButton::clicked, [&] { ++queryButtonClicksHandled; });
     auto onWindowThread = [](const std::function<void()>& task) {
         QMetaObject::invokeMethod(qApp, task, Qt::BlockingQueuedConnection);
     };
@@ -241,76 +243,83 @@ void Form1ScreenTest::heldQueryShowsFirstGroupRepaintsKeepsInputWaitingAndDropsR
                 during.repainted = during.afterExpose == during.firstGroup;
             }
 
-            // Input given now: the pointer onto Command1 (where it also takes the keys when no
-            // window manager gives the focus), Tab to Text1, type over its text, click Command1.
-            runTool(QString("xdotool mousemove --sync %1 %2").arg(command1.x()).arg(command1.y()));
+            // Input given now: the pointer onto queryButton (where it also takes the keys when no
+            // window manager gives the focus), Tab to domainEdit, type over its text, click
+            // queryButton.
+            runTool(QString("xdotool mousemove --sync %1 %2")
+                        .arg(queryButtonCentre.x())
+                        .arg(queryButtonCentre.y()));
             runTool("xdotool key --delay 20 Tab a b");
             runTool("xdotool click 1");
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             onWindowThread([&] {
-                during.text1 = form->Text1->text();
-                during.command1Enabled = form->Command1->isEnabled();
+                during.domainEditText = form->domainEdit->text();
+                during.queryButtonEnabled = form->queryButton->isEnabled();
                 during.cursorUnchanged = QApplication::overrideCursor() == nullptr;
             });
             during.requests = site.targets().size();
 
-            // A screen reader's press of Command1 is no input, so nothing holds it back: it
+            // A screen reader's press of queryButton is no input, so nothing holds it back: it
             // reaches the click handler during the run, which returns at once and starts no
             // second run inside the first.
             onWindowThread([&] {
-                QAccessible::queryAccessibleInterface(form->Command1)
+                QAccessible::queryAccessibleInterface(form->queryButton)
                     ->actionInterface()
                     ->doAction(QAccessibleActionInterface::pressAction());
             });
-            for (int attempt = 0; attempt < 100 && command1ClicksHandled == 0; ++attempt)
+            for (int attempt = 0; attempt < 100 && queryButtonClicksHandled == 0; ++attempt)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            during.pressedDuringRun = command1ClicksHandled == 1;
+            during.pressedDuringRun = queryButtonClicksHandled == 1;
             during.requestsAfterPress = site.targets().size();
         }
         site.release();
     });
 
-    form->Command1->click();
+    form->queryButton->click();
     const std::size_t requestsOfFirstRun = site.targets().size();
     watcher.join();
 
     QVERIFY(during.held);
     saveForALook(during.firstGroup, "window-while-row-6-is-held.png");
     // The first five counts are painted while row 6 is still on its way; nothing after them.
-    for (QWidget* count : {static_cast<QWidget*>(form->lb_res), static_cast<QWidget*>(form->lg_res),
-                           static_cast<QWidget*>(form->ly_res), static_cast<QWidget*>(form->ls_res),
-                           static_cast<QWidget*>(form->lso_res)})
+    for (QWidget* count : {static_cast<QWidget*>(form->baiduIndexedPages),
+                           static_cast<QWidget*>(form->googleIndexedPages),
+                           static_cast<QWidget*>(form->yahooIndexedPages),
+                           static_cast<QWidget*>(form->sogouIndexedPages),
+                           static_cast<QWidget*>(form->sosoIndexedPages)})
         QVERIFY2(inkIn(during.firstGroup, count->geometry(), isBlueInk).isValid(),
                  qPrintable(count->objectName()));
-    for (QWidget* later : {static_cast<QWidget*>(form->lbf_res),
-                           static_cast<QWidget*>(form->lsof_res), static_cast<QWidget*>(form->lpr)})
+    for (QWidget* later :
+         {static_cast<QWidget*>(form->baiduBacklinks), static_cast<QWidget*>(form->sosoBacklinks),
+          static_cast<QWidget*>(form->pageRank)})
         QVERIFY2(!inkIn(during.firstGroup, later->geometry(), isRedInk).isValid(),
                  qPrintable(later->objectName()));
     QVERIFY2(during.repainted, "the window was not painted again after it was mapped");
 
     // Input given during the run waited: nothing of it had arrived, the run was not disturbed.
-    QCOMPARE(during.text1, QString("example.com"));
-    QVERIFY(during.command1Enabled);
+    QCOMPARE(during.domainEditText, QString("example.com"));
+    QVERIFY(during.queryButtonEnabled);
     QVERIFY(during.cursorUnchanged);
     QCOMPARE(during.requests, std::size_t(6));
     QVERIFY(during.pressedDuringRun);
     QCOMPARE(during.requestsAfterPress, std::size_t(6));
     QCOMPARE(requestsOfFirstRun, std::size_t(engine::kRowCount));
 
-    // After the run it is handled in order: Tab, "a", "b" into Text1. The click on Command1 made
-    // during the run is a press of a run start: it is dropped, and no second run follows.
-    QTRY_VERIFY_WITH_TIMEOUT(form->Text1->text().endsWith("ab"), 5000);
+    // After the run it is handled in order: Tab, "a", "b" into domainEdit. The click on queryButton
+    // made during the run is a press of a run start: it is dropped, and no second run follows.
+    QTRY_VERIFY_WITH_TIMEOUT(form->domainEdit->text().endsWith("ab"), 5000);
     QTest::qWait(500);
     QCOMPARE(site.targets().size(), std::size_t(engine::kRowCount));
     // A click given after the run starts the next one, with the domain as typed.
-    const std::string typed = form->Text1->text().toStdString();
-    QVERIFY(runTool(
-        QString("xdotool mousemove --sync %1 %2 click 1").arg(command1.x() + 1).arg(command1.y())));
+    const std::string typed = form->domainEdit->text().toStdString();
+    QVERIFY(runTool(QString("xdotool mousemove --sync %1 %2 click 1")
+                        .arg(queryButtonCentre.x() + 1)
+                        .arg(queryButtonCentre.y())));
     QTRY_COMPARE_WITH_TIMEOUT(site.targets().size(), std::size_t(2 * engine::kRowCount), 15000);
     const std::vector<std::string> targets = site.targets();
     for (std::size_t i = engine::kRowCount; i < targets.size(); ++i)
         QVERIFY2(targets[i].ends_with(typed), targets[i].c_str());
 }
 
-QTEST_MAIN(Form1ScreenTest)
-#include "form1_screen_test.moc"
+QTEST_MAIN(MainWindowScreenTest)
+#include "main_window_screen_test.moc"

@@ -1,4 +1,4 @@
-#include "window/form/form1.h"
+#include "window/form/main_window.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -16,7 +16,7 @@
 #include "window/run/busy_pointer.h"
 #include "window/controls/click_label.h"
 #include "window/controls/click_tracker.h"
-#include "window/form/form1_texts.h"
+#include "window/form/main_window_texts.h"
 #include "window/run/held_input_run.h"
 #include "window/controls/one_line_edits.h"
 #include "window/controls/picture_box.h"
@@ -28,8 +28,8 @@ bool openInDesktopBrowser(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-Form1::Form1(const engine::Settings& settings, engine::FetchFunction fetch,
-             BrowserOpener openBrowser, QWidget* parent)
+MainWindow::MainWindow(const engine::Settings& settings, engine::FetchFunction fetch,
+                       BrowserOpener openBrowser, QWidget* parent)
     : QWidget(parent, mainWindowType() | Qt::FramelessWindowHint),
       settings_(settings),
       fetch_(std::move(fetch)),
@@ -37,7 +37,7 @@ Form1::Form1(const engine::Settings& settings, engine::FetchFunction fetch,
     // Before anything that tells the accessibility of a change (the title, from Qt 6.8 on): the
     // first question makes the window's interface, kept for the window's life.
     installAccessibleControls();
-    setObjectName("Form1");
+    setObjectName("MainWindow");
     setWindowTitle(QString());
     setFixedSize(499, 242);
     createControls();
@@ -46,85 +46,80 @@ Form1::Form1(const engine::Settings& settings, engine::FetchFunction fetch,
     // A normal window (the window manager gives it the focus as to any other), but with no task
     // bar button.
     keepOffTaskBar(this);
-    Form1_Load();
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::wireEvents() {
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
-    connect(Label1->clicks(), &ClickTracker::clicked, this, &Form1::Label1_Click);
-    connect(Label2->clicks(), &ClickTracker::clicked, this, &Form1::Label2_Click);
-    connect(Picture1->clicks(), &ClickTracker::clicked, this, &Form1::Picture1_Click);
+void MainWindow::wireEvents() {
+    connect(queryButton, &QPushButton::clicked, this, &MainWindow::queryDomain);
+    connect(closeMark->clicks(), &ClickTracker::clicked, this, &MainWindow::closeAndEnd);
+    connect(upgradeLink->clicks(), &ClickTracker::clicked, this, &MainWindow::openUpgradePage);
+    connect(banner->clicks(), &ClickTracker::clicked, this, &MainWindow::openBannerPage);
     // Each count of indexed pages opens the page of the row its count is cut from.
     for (int row = 1; row <= engine::kRowCount; ++row) {
         const engine::QueryRow& query = engine::queryRow(row);
         if (query.group == engine::Group::IndexedPages)
-            connect(resultLabel(query.label)->clicks(), &ClickTracker::clicked, this,
-                    [this, row] { countLabel_Click(row); });
+            connect(resultLabel(query.result)->clicks(), &ClickTracker::clicked, this,
+                    [this, row] { openCountPage(row); });
     }
-    // Text1's clicks and key presses are seen on their way to the box, not taken from it.
-    connect(new ClickTracker(Text1, ClickTracker::MouseEvents::PassedOn), &ClickTracker::clicked,
-            this, &Form1::Text1_Click);
-    Text1->installEventFilter(this);
-    keepEditsOnOneLine(Text1);
+    // domainEdit's clicks and key presses are seen on their way to the box, not taken from it.
+    connect(new ClickTracker(domainEdit, ClickTracker::MouseEvents::PassedOn),
+            &ClickTracker::clicked, this, &MainWindow::removeHintOnFirstClick);
+    domainEdit->installEventFilter(this);
+    keepEditsOnOneLine(domainEdit);
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != Text1 || event->type() != QEvent::KeyPress)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != domainEdit || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        Text1_KeyPress(13);
+        domainKeyPressed(13);
     // Only Return and Enter stand for 13: Ctrl+M also types a carriage return, and it must not
     // start a query.
     else if (!key->text().isEmpty() && key->text().at(0) != u'\r')
-        Text1_KeyPress(key->text().at(0).unicode());
+        domainKeyPressed(key->text().at(0).unicode());
     return false;
 }
 
-void Form1::paintEvent(QPaintEvent*) {
+void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0,
                        artworkPixmap(QStringLiteral("window-background.jpg"), devicePixelRatioF()));
 }
 
-void Form1::Form1_Load() {
-    hintCleared = 0;
-}
-
 // What the window shows of a run as it goes, handed to the window's thread: each row as its fetch
 // starts, each group of results as it comes. A stopped run waits for the window no longer.
-class Form1::RunFeedback final : public engine::RunObserver {
+class MainWindow::RunFeedback final : public engine::RunObserver {
   public:
-    RunFeedback(Form1* form, std::stop_token stop) : form_(form), stop_(std::move(stop)) {}
+    RunFeedback(MainWindow* form, std::stop_token stop) : form_(form), stop_(std::move(stop)) {}
 
     void rowFetching(int row) override {
         runOnThreadOf(form_, [form = form_, row] { form->showProgress(row); }, stop_);
     }
-    void groupDone(std::span<const engine::LabelValue> group) override {
+    void groupDone(std::span<const engine::ResultValue> group) override {
         runOnThreadOf(
             form_,
-            [form = form_, values = std::vector<engine::LabelValue>(group.begin(), group.end())] {
+            [form = form_, values = std::vector<engine::ResultValue>(group.begin(), group.end())] {
                 form->showResults(values);
             },
             stop_);
     }
 
   private:
-    Form1* form_;
+    MainWindow* form_;
     std::stop_token stop_;
 };
 
-void Form1::Command1_Click() {
-    // A press of Command1 or of Enter made during a run reaches here only after the run, with the
-    // input held back during it: it is dropped, not run in turn.
+void MainWindow::queryDomain() {
+    // A press of queryButton or of Enter made during a run reaches here only after the run, with
+    // the input held back during it: it is dropped, not run in turn.
     if (queryRunning_ || ending_)
         return;
     queryRunning_ = true;
-    const std::u16string domain = Text1->text().toStdU16String();
+    const std::u16string domain = domainEdit->text().toStdU16String();
     // The close mark acts at once during a run, so it keeps its own pointer.
-    const BusyPointer busy(this, {Label1});
+    const BusyPointer busy(this, {closeMark});
     showRunStarting();
     InputHold heldInput(
         [this](QWindow* window, const QEvent& event) { return isCloseMarkInput(window, event); });
@@ -139,32 +134,32 @@ void Form1::Command1_Click() {
     queryRunning_ = false;
 }
 
-void Form1::showRunStarting() {
-    for (int label = 0; label < engine::kLabelCount; ++label)
-        resultLabel(static_cast<engine::Label>(label))->setReason(QString());
-    Command1->setDisabledLook(true);
+void MainWindow::showRunStarting() {
+    for (int label = 0; label < engine::kResultCount; ++label)
+        resultLabel(static_cast<engine::Result>(label))->setReason(QString());
+    queryButton->setDisabledLook(true);
 }
 
-void Form1::showProgress(int row) {
-    Command1->setAccessibleDescription(
+void MainWindow::showProgress(int row) {
+    queryButton->setAccessibleDescription(
         QString::fromUtf16(texts::kRunProgress).arg(row).arg(engine::kRowCount));
 }
 
-void Form1::showRunEnded() {
-    Command1->setDisabledLook(false);
+void MainWindow::showRunEnded() {
+    queryButton->setDisabledLook(false);
     // Screen readers are told of the change, as of each step's (Qt sends the event): the button
     // is back as it was before the run.
-    Command1->setAccessibleDescription(QString());
+    queryButton->setAccessibleDescription(QString());
 }
 
-void Form1::showResults(std::span<const engine::LabelValue> group) {
-    for (const engine::LabelValue& value : group) {
-        ClickLabel* label = resultLabel(value.label);
+void MainWindow::showResults(std::span<const engine::ResultValue> group) {
+    for (const engine::ResultValue& value : group) {
+        ClickLabel* label = resultLabel(value.result);
         label->setResultText(QString::fromStdU16String(value.text));
         label->setReason(value.reason ? QString::fromStdU16String(engine::describe(*value.reason))
                                       : QString());
     }
     // Painted now, so the group shows while the next fetches go on.
-    for (const engine::LabelValue& value : group)
-        resultLabel(value.label)->repaint();
+    for (const engine::ResultValue& value : group)
+        resultLabel(value.result)->repaint();
 }

@@ -29,7 +29,6 @@ class Cut : public testing::TestWithParam<CutCase> {};
 
 TEST_P(Cut, GivesThePieceAndWhyItIsEmpty) {
     const CutCase& c = GetParam();
-    EXPECT_EQ(engine::strCut(c.content, c.start, c.end), c.result);
     const engine::MarkerCut cut = engine::cutBetweenMarkers(c.content, c.start, c.end);
     EXPECT_EQ(cut.text, c.result);
     EXPECT_EQ(cut.whyEmpty, c.why);
@@ -94,7 +93,8 @@ TEST(CutSearch, AgreesWithTheReferenceCutOnRepetitiveTexts) {
             start.back() = static_cast<char16_t>(u'a' + (start.back() - u'a' + 1) % letters);
         }
         const std::u16string end = text(4, letters);
-        ASSERT_EQ(engine::strCut(content, start, end), oracles::referenceCut(content, start, end))
+        ASSERT_EQ(engine::cutBetweenMarkers(content, start, end).text,
+                  oracles::referenceCut(content, start, end))
             << "round " << round;
     }
 }

@@ -1,5 +1,5 @@
-// Form1's links: the five counts of indexed pages, the upgrade link and the banner open pages.
-#include "window/form/form1.h"
+// MainWindow's links: the five counts of indexed pages, the upgrade link and the banner open pages.
+#include "window/form/main_window.h"
 
 #include <QByteArray>
 #include <QLineEdit>
@@ -12,26 +12,26 @@
 #include "engine/request/url_encoding.h"
 #include "window/form/open_failure_notice.h"
 
-void Form1::Label2_Click() {
-    OpenSite(settings_.urlUpgrade);
+void MainWindow::openUpgradePage() {
+    openPage(settings_.urlUpgrade);
 }
 
-void Form1::Picture1_Click() {
-    OpenSite(settings_.urlBanner);
+void MainWindow::openBannerPage() {
+    openPage(settings_.urlBanner);
 }
 
-void Form1::countLabel_Click(int row) {
+void MainWindow::openCountPage(int row) {
     // Built now from the box as it stands, the way the query run builds it: the page this
     // label's count is cut from, whatever the label shows.
-    OpenSite(engine::queryUrl(row, Text1->text().toStdU16String(), settings_));
+    openPage(engine::queryUrl(row, domainEdit->text().toStdU16String(), settings_));
 }
 
-void Form1::OpenSite(const std::string& sURL) {
+void MainWindow::openPage(const std::string& address) {
     // The browser gets the very bytes the fetch sends for this text.
-    const std::optional<std::string> encoded = engine::encodeUrlForRequest(sURL);
+    const std::optional<std::string> encoded = engine::encodeUrlForRequest(address);
     if (!encoded) {
         // A control character: no browser is started with such a URL.
-        showOpenFailureNotice(this, QString::fromStdString(sURL));
+        showOpenFailureNotice(this, QString::fromStdString(address));
         return;
     }
     const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(*encoded));

@@ -26,7 +26,7 @@ class Strip : public testing::TestWithParam<StripCase> {};
 
 TEST_P(Strip, RemovesTheFiveBlanksOnly) {
     std::u16string s(GetParam().text);
-    std::u16string& result = engine::strStrip(s);
+    std::u16string& result = engine::stripBlanks(s);
     EXPECT_EQ(&result, &s) << "strips the caller's variable in place";
     EXPECT_EQ(s, GetParam().stripped);
 }
@@ -54,7 +54,7 @@ const StripCase kStripCases[] = {
 INSTANTIATE_TEST_SUITE_P(Blanks, Strip, testing::ValuesIn(kStripCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Each kernel set's stripping on its own, the scalar one included, against the plain strStrip.
+// Each kernel set's stripping on its own, the scalar one included, against the plain stripBlanks.
 struct StripPath {
     const char* name;
     std::size_t (*strip)(char16_t* data, std::size_t size);
@@ -72,9 +72,9 @@ std::vector<StripPath> stripPaths() {
     return paths;
 }
 
-// The plain strStrip on a copy.
+// The plain stripBlanks on a copy.
 std::u16string plainStrip(std::u16string text) {
-    return engine::strStrip(text);
+    return engine::stripBlanks(text);
 }
 
 class StripPaths : public testing::TestWithParam<StripPath> {

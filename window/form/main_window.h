@@ -1,4 +1,4 @@
-// Form1, the program's one window: a frameless, fixed-size skin with eighteen controls laid
+// MainWindow, the program's one window: a frameless, fixed-size skin with eighteen controls laid
 // over a painted background, and the handlers of their events.
 #pragma once
 
@@ -24,40 +24,41 @@ using BrowserOpener = std::function<bool(const QUrl&)>;
 // The real opener: the desktop's default browser.
 bool openInDesktopBrowser(const QUrl& url);
 
-class Form1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
-    explicit Form1(const engine::Settings& settings = engine::builtInSettings(),
-                   engine::FetchFunction fetch = engine::fetchKeptForRun(),
-                   BrowserOpener openBrowser = openInDesktopBrowser, QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(const engine::Settings& settings = engine::builtInSettings(),
+                        engine::FetchFunction fetch = engine::fetchKeptForRun(),
+                        BrowserOpener openBrowser = openInDesktopBrowser,
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    // The controls, named as the window's members always were; the object names are the same.
-    QLineEdit* Text1 = nullptr;
-    QueryButton* Command1 = nullptr;  // a QPushButton that can show it takes no presses
-    ClickLabel* Label1 = nullptr;    // close mark "X"
-    ClickLabel* Label2 = nullptr;    // upgrade link
-    PictureBox* Picture1 = nullptr;  // banner
-    ClickLabel* lb_res = nullptr;
-    ClickLabel* lg_res = nullptr;
-    ClickLabel* ly_res = nullptr;
-    ClickLabel* ls_res = nullptr;
-    ClickLabel* lso_res = nullptr;
-    ClickLabel* lbf_res = nullptr;
-    ClickLabel* lgf_res = nullptr;
-    ClickLabel* lyf_res = nullptr;
-    ClickLabel* lsf_res = nullptr;
-    ClickLabel* lsof_res = nullptr;
-    ClickLabel* lpr = nullptr;
-    ClickLabel* lbalexa = nullptr;
-    ClickLabel* bl_kz = nullptr;
+    // The controls; each one's object name is its member's name.
+    QLineEdit* domainEdit = nullptr;
+    QueryButton* queryButton = nullptr;  // a QPushButton that can show it takes no presses
+    ClickLabel* closeMark = nullptr;
+    ClickLabel* upgradeLink = nullptr;
+    PictureBox* banner = nullptr;
+    ClickLabel* baiduIndexedPages = nullptr;
+    ClickLabel* googleIndexedPages = nullptr;
+    ClickLabel* yahooIndexedPages = nullptr;
+    ClickLabel* sogouIndexedPages = nullptr;
+    ClickLabel* sosoIndexedPages = nullptr;
+    ClickLabel* baiduBacklinks = nullptr;
+    ClickLabel* googleBacklinks = nullptr;
+    ClickLabel* yahooBacklinks = nullptr;
+    ClickLabel* sogouBacklinks = nullptr;
+    ClickLabel* sosoBacklinks = nullptr;
+    ClickLabel* pageRank = nullptr;
+    ClickLabel* alexaRank = nullptr;
+    ClickLabel* baiduSnapshotLine = nullptr;
 
     // The result label that shows `label`.
-    ClickLabel* resultLabel(engine::Label label) const;
+    ClickLabel* resultLabel(engine::Result label) const;
 
-    // 0 until the first mouse click into Text1 has removed the hint text, then 1.
-    int hintCleared = 0;
+    // 0 until the first mouse click into domainEdit has removed the hint text, then 1.
+    int hintRemoved = 0;
 
   protected:
     // Presses on the window's own surface, where no control lies.
@@ -77,26 +78,24 @@ class Form1 : public QWidget {
     // mouse, the keyboard or a screen reader's press action; nothing outside the window calls
     // them.
     //
-    // Load event: runs once, from the constructor.
-    void Form1_Load();
-    // The query run: fills the thirteen result labels for the domain in Text1.
-    void Command1_Click();
-    // A mouse click (left press and release) inside Text1.
-    void Text1_Click();
-    // A key press in Text1 that carries a character (13 for Return and keypad Enter), called
+    // The query run: fills the thirteen result labels for the domain in domainEdit.
+    void queryDomain();
+    // A mouse click (left press and release) inside domainEdit.
+    void removeHintOnFirstClick();
+    // A key press in domainEdit that carries a character (13 for Return and keypad Enter), called
     // before the key goes on to the box.
-    void Text1_KeyPress(int keyCode);
-    void Label1_Click();
-    void Label2_Click();
-    void Picture1_Click();
+    void domainKeyPressed(int keyCode);
+    void closeAndEnd();
+    void openUpgradePage();
+    void openBannerPage();
     // A click on one of the five counts of indexed pages; `row` is the query table's row whose
     // count the label shows.
-    void countLabel_Click(int row);
-    void OpenSite(const std::string& sURL);
+    void openCountPage(int row);
+    void openPage(const std::string& address);
 
     void createControls();
     void wireEvents();
-    // Names the window, Text1 and Picture1 after the painted texts that label them.
+    // Names the window, domainEdit and banner after the painted texts that label them.
     void nameForScreenReaders();
     // Ends the program at once, also while a query run waits for the network: the run is
     // abandoned and input held for it is dropped.
@@ -105,7 +104,7 @@ class Form1 : public QWidget {
     bool isCloseMarkInput(QWindow* window, const QEvent& event) const;
     // Writes one group of results into their labels, each empty one with the reason for it, and
     // paints them at once.
-    void showResults(std::span<const engine::LabelValue> group);
+    void showResults(std::span<const engine::ResultValue> group);
     // Tells screen readers how far the run is: row `row` of the twelve is being fetched.
     void showProgress(int row);
     // What the window shows while a run goes on and takes away at its end: the query button takes
@@ -120,7 +119,7 @@ class Form1 : public QWidget {
     engine::FetchFunction fetch_;
     BrowserOpener openBrowser_;
     // From the start of a run until the input held during it has been handed on; a run start
-    // (Command1, Enter in Text1) meanwhile is dropped.
+    // (queryButton, Enter in domainEdit) meanwhile is dropped.
     bool queryRunning_ = false;
     bool ending_ = false;
     window::SurfaceDrag surfaceDrag_;  // a left press on the surface moving the window

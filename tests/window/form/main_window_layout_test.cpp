@@ -1,4 +1,4 @@
-// Form1's layout on the offscreen platform: the eighteen controls with their kinds, places,
+// MainWindow's layout on the offscreen platform: the eighteen controls with their kinds, places,
 // texts, fonts and colours, the window's frame and size, tab order, focus, stacking and which
 // control takes a press.
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "window/controls/click_label.h"
-#include "window/form/form1.h"
+#include "window/form/main_window.h"
 #include "window/controls/picture_box.h"
 
 namespace {
@@ -21,7 +21,7 @@ const QStringList kSongFamilies{"SimSun",         "NSimSun",           "AR PL UM
                                 "AR PL UMing TW", "Noto Serif CJK SC", "Microsoft YaHei"};
 const QStringList kArialFamilies{"Arial", "Liberation Sans", "DejaVu Sans"};
 
-// Counts the mouse presses that Form1 itself receives.
+// Counts the mouse presses that MainWindow itself receives.
 class PressCounter : public QObject {
   public:
     int presses = 0;
@@ -48,13 +48,13 @@ QRect inkBounds(QLabel* label) {
 
 }  // namespace
 
-class Form1LayoutTest : public QObject {
+class MainWindowLayoutTest : public QObject {
     Q_OBJECT
 
   private slots:
     void init() {
         // Nothing here fetches or opens a page: fetches fail, opened URLs are only noted.
-        form = std::make_unique<Form1>(
+        form = std::make_unique<MainWindow>(
             engine::builtInSettings(),
             [](const std::string& url, std::stop_token) -> std::u16string {
                 throw engine::FetchError(url);
@@ -77,25 +77,25 @@ class Form1LayoutTest : public QObject {
     void textBoxAndButtonSettings();
     void makingTheWindowLeavesTheApplicationFontAsItWas();
     void bannerIsShownUnscaledAndClipped();
-    void linkCursorCoversLabel1AndLabel2();
-    void stackingOrderPutsPicture1OnTop();
+    void linkCursorCoversCloseMarkAndUpgradeLink();
+    void stackingOrderPutsBannerOnTop();
     void sharedPixelsBelongToTheUpperControl_data();
     void sharedPixelsBelongToTheUpperControl();
     void pressesOnControlsDoNotReachTheWindow_data();
     void pressesOnControlsDoNotReachTheWindow();
-    void focusStartsOnCommand1AndTabCycles();
+    void focusStartsOnQueryButtonAndTabCycles();
 
   private:
     QWidget* control(const char* name) const {
         return form->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
     }
 
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
     QList<QUrl> openedUrls;
 };
 
-void Form1LayoutTest::windowIsFramelessFixedAndUntitled() {
-    QCOMPARE(form->objectName(), QString("Form1"));
+void MainWindowLayoutTest::windowIsFramelessFixedAndUntitled() {
+    QCOMPARE(form->objectName(), QString("MainWindow"));
     QVERIFY(form->isWindow());
     QVERIFY(form->windowFlags().testFlag(Qt::FramelessWindowHint));
     // A top-level window of its own that ends the program when closed: a normal window under
@@ -119,7 +119,7 @@ void Form1LayoutTest::windowIsFramelessFixedAndUntitled() {
     QCOMPARE(form->children().size(), 18);
 }
 
-void Form1LayoutTest::controls_data() {
+void MainWindowLayoutTest::controls_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QRect>("box");
     QTest::addColumn<QString>("text");
@@ -144,8 +144,8 @@ void Form1LayoutTest::controls_data() {
         int alignment;
     };
     const Row rows[] = {
-        {"Text1", "QLineEdit", {144, 40, 201, 25}, kHint, kSongFamilies, 9, false, none, 0},
-        {"Command1",
+        {"domainEdit", "QLineEdit", {144, 40, 201, 25}, kHint, kSongFamilies, 9, false, none, 0},
+        {"queryButton",
          "QPushButton",
          {360, 40, 49, 25},
          QString::fromUtf16(u"\u67e5\u8be2"),
@@ -154,7 +154,7 @@ void Form1LayoutTest::controls_data() {
          false,
          none,
          0},
-        {"Label2",
+        {"upgradeLink",
          label,
          {397, 9, 55, 17},
          QString::fromUtf16(u"\u70b9\u51fb\u5347\u7ea7"),
@@ -163,29 +163,69 @@ void Form1LayoutTest::controls_data() {
          true,
          QColor(0, 64, 64),
          left},
-        {"Label1", label, {476, 8, 9, 16}, "X", kArialFamilies, 9.75, false, Qt::white, centred},
-        {"Picture1", "PictureBox", {0, 200, 497, 41}, "", kSongFamilies, 9, false, none, 0},
-        {"lb_res", label, {80, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
-        {"lg_res", label, {152, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
-        {"ly_res", label, {216, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
-        {"ls_res", label, {288, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
-        {"lso_res", label, {360, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
-        {"lbf_res", label, {80, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
-        {"lgf_res", label, {152, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
-        {"lyf_res", label, {216, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
-        {"lsf_res", label, {288, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
-        {"lsof_res", label, {360, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
-        {"lpr", label, {72, 181, 89, 14}, "", kSongFamilies, 10.5, false, red, centred},
+        {"closeMark", label, {476, 8, 9, 16}, "X", kArialFamilies, 9.75, false, Qt::white, centred},
+        {"banner", "PictureBox", {0, 200, 497, 41}, "", kSongFamilies, 9, false, none, 0},
+        {"baiduIndexedPages", label, {80, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
+        {"googleIndexedPages",
+         label,
+         {152, 112, 65, 25},
+         "",
+         kSongFamilies,
+         9,
+         false,
+         blue,
+         centred},
+        {"yahooIndexedPages",
+         label,
+         {216, 112, 65, 25},
+         "",
+         kSongFamilies,
+         9,
+         false,
+         blue,
+         centred},
+        {"sogouIndexedPages",
+         label,
+         {288, 112, 65, 25},
+         "",
+         kSongFamilies,
+         9,
+         false,
+         blue,
+         centred},
+        {"sosoIndexedPages", label, {360, 112, 65, 25}, "", kSongFamilies, 9, false, blue, centred},
+        {"baiduBacklinks", label, {80, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
+        {"googleBacklinks", label, {152, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
+        {"yahooBacklinks", label, {216, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
+        {"sogouBacklinks", label, {288, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
+        {"sosoBacklinks", label, {360, 144, 65, 25}, "", kSongFamilies, 9, false, red, centred},
+        {"pageRank", label, {72, 181, 89, 14}, "", kSongFamilies, 10.5, false, red, centred},
         // The labels of the default colour draw black, the standard scheme's text colour.
-        {"lbalexa", label, {208, 181, 71, 13}, "", kSongFamilies, 10.5, false, Qt::black, centred},
-        {"bl_kz", label, {360, 184, 129, 17}, "", kSongFamilies, 9, false, Qt::black, left},
+        {"alexaRank",
+         label,
+         {208, 181, 71, 13},
+         "",
+         kSongFamilies,
+         10.5,
+         false,
+         Qt::black,
+         centred},
+        {"baiduSnapshotLine",
+         label,
+         {360, 184, 129, 17},
+         "",
+         kSongFamilies,
+         9,
+         false,
+         Qt::black,
+         left},
     };
     for (const Row& row : rows)
         QTest::newRow(row.name) << row.kind << row.box << row.text << row.families << row.points
                                 << row.bold << row.ink << row.alignment;
 }
 
-void Form1LayoutTest::controls() {
+void MainWindowLayoutTest::controls() {
     QFETCH(QString, kind);
     QFETCH(QRect, box);
     QFETCH(QString, text);
@@ -216,15 +256,17 @@ void Form1LayoutTest::controls() {
         QVERIFY(!ink.isValid());
 }
 
-void Form1LayoutTest::labelsShowPlainTextOnly_data() {
+void MainWindowLayoutTest::labelsShowPlainTextOnly_data() {
     QTest::addColumn<QString>("name");
     for (const char* name :
-         {"Label1", "Label2", "lb_res", "lg_res", "ly_res", "ls_res", "lso_res", "lbf_res",
-          "lgf_res", "lyf_res", "lsf_res", "lsof_res", "lpr", "lbalexa", "bl_kz"})
+         {"closeMark", "upgradeLink", "baiduIndexedPages", "googleIndexedPages",
+          "yahooIndexedPages", "sogouIndexedPages", "sosoIndexedPages", "baiduBacklinks",
+          "googleBacklinks", "yahooBacklinks", "sogouBacklinks", "sosoBacklinks", "pageRank",
+          "alexaRank", "baiduSnapshotLine"})
         QTest::newRow(name) << QString(name);
 }
 
-void Form1LayoutTest::labelsShowPlainTextOnly() {
+void MainWindowLayoutTest::labelsShowPlainTextOnly() {
     QFETCH(QString, name);
     auto* label = form->findChild<ClickLabel*>(name);
     QVERIFY(label);
@@ -244,9 +286,9 @@ void Form1LayoutTest::labelsShowPlainTextOnly() {
              qPrintable(QString("ink %1 px wide").arg(ink.width())));
 }
 
-void Form1LayoutTest::resultLabelsWrapAndClipAtTheirBox() {
+void MainWindowLayoutTest::resultLabelsWrapAndClipAtTheirBox() {
     // Words break onto further lines at spaces; what does not fit stays inside the box.
-    ClickLabel* label = form->lb_res;
+    ClickLabel* label = form->baiduIndexedPages;
     const int line = label->fontMetrics().lineSpacing();
     label->setResultText("12 34 56 78 90 12 34 56 78 90 12 34 56 78 90");
     QCOMPARE(label->grab().size(), QSize(65, 25));
@@ -263,25 +305,25 @@ void Form1LayoutTest::resultLabelsWrapAndClipAtTheirBox() {
     QCOMPARE(ink.right(), 64);
 }
 
-void Form1LayoutTest::resultLabelsDescribeWhatTheyShow() {
+void MainWindowLayoutTest::resultLabelsDescribeWhatTheyShow() {
     struct Row {
         ClickLabel* label;
         const char16_t* description;
     };
     const Row rows[] = {
-        {form->lb_res, u"\u767e\u5ea6\u6536\u5f55\u6570"},
-        {form->lg_res, u"\u8c37\u6b4c\u6536\u5f55\u6570"},
-        {form->ly_res, u"\u96c5\u864e\u6536\u5f55\u6570"},
-        {form->ls_res, u"\u641c\u72d7\u6536\u5f55\u6570"},
-        {form->lso_res, u"\u641c\u641c\u6536\u5f55\u6570"},
-        {form->lbf_res, u"\u767e\u5ea6\u53cd\u94fe\u6570"},
-        {form->lgf_res, u"\u8c37\u6b4c\u53cd\u94fe\u6570"},
-        {form->lyf_res, u"\u96c5\u864e\u53cd\u94fe\u6570"},
-        {form->lsf_res, u"\u641c\u72d7\u53cd\u94fe\u6570"},
-        {form->lsof_res, u"\u641c\u641c\u53cd\u94fe\u6570"},
-        {form->lpr, u"PR\u503c"},
-        {form->lbalexa, u"Alexa\u6392\u540d"},
-        {form->bl_kz, u"\u767e\u5ea6\u5feb\u7167"},
+        {form->baiduIndexedPages, u"\u767e\u5ea6\u6536\u5f55\u6570"},
+        {form->googleIndexedPages, u"\u8c37\u6b4c\u6536\u5f55\u6570"},
+        {form->yahooIndexedPages, u"\u96c5\u864e\u6536\u5f55\u6570"},
+        {form->sogouIndexedPages, u"\u641c\u72d7\u6536\u5f55\u6570"},
+        {form->sosoIndexedPages, u"\u641c\u641c\u6536\u5f55\u6570"},
+        {form->baiduBacklinks, u"\u767e\u5ea6\u53cd\u94fe\u6570"},
+        {form->googleBacklinks, u"\u8c37\u6b4c\u53cd\u94fe\u6570"},
+        {form->yahooBacklinks, u"\u96c5\u864e\u53cd\u94fe\u6570"},
+        {form->sogouBacklinks, u"\u641c\u72d7\u53cd\u94fe\u6570"},
+        {form->sosoBacklinks, u"\u641c\u641c\u53cd\u94fe\u6570"},
+        {form->pageRank, u"PR\u503c"},
+        {form->alexaRank, u"Alexa\u6392\u540d"},
+        {form->baiduSnapshotLine, u"\u767e\u5ea6\u5feb\u7167"},
     };
     for (const Row& row : rows) {
         QCOMPARE(row.label->accessibleDescription(), QString::fromUtf16(row.description));
@@ -292,7 +334,7 @@ void Form1LayoutTest::resultLabelsDescribeWhatTheyShow() {
     }
 }
 
-void Form1LayoutTest::fixedTextsRenderInTheSongFace() {
+void MainWindowLayoutTest::fixedTextsRenderInTheSongFace() {
     // The Song face list must reach a face that holds the window's Chinese characters.
     const QFontMetrics metrics(form->font());
     for (QChar character : kHint + QString::fromUtf16(u"\u67e5\u8be2\u70b9\u51fb\u5347\u7ea7"))
@@ -304,40 +346,40 @@ void Form1LayoutTest::fixedTextsRenderInTheSongFace() {
     QCOMPARE(QFontInfo(form->font()).pixelSize(), 12);
 }
 
-void Form1LayoutTest::textBoxAndButtonSettings() {
-    QCOMPARE(form->Text1->maxLength(), std::numeric_limits<int>::max());
-    QVERIFY(form->Text1->placeholderText().isEmpty());
-    QVERIFY(form->Text1->hasFrame());
+void MainWindowLayoutTest::textBoxAndButtonSettings() {
+    QCOMPARE(form->domainEdit->maxLength(), std::numeric_limits<int>::max());
+    QVERIFY(form->domainEdit->placeholderText().isEmpty());
+    QVERIFY(form->domainEdit->hasFrame());
     const QString longDomain(40000, 'a');
-    form->Text1->setText(longDomain);
-    QCOMPARE(form->Text1->text(), longDomain);
-    QVERIFY(!form->Command1->isDefault());
-    QVERIFY(!form->Command1->autoDefault());
-    QCOMPARE(form->hintCleared, 0);
+    form->domainEdit->setText(longDomain);
+    QCOMPARE(form->domainEdit->text(), longDomain);
+    QVERIFY(!form->queryButton->isDefault());
+    QVERIFY(!form->queryButton->autoDefault());
+    QCOMPARE(form->hintRemoved, 0);
 }
 
-void Form1LayoutTest::makingTheWindowLeavesTheApplicationFontAsItWas() {
+void MainWindowLayoutTest::makingTheWindowLeavesTheApplicationFontAsItWas() {
     // Windows of their own, such as the notice of a failed launch or the text box's context
     // menu, keep the application's font.
     const QFont before = QApplication::font();
     QVERIFY(before != form->font());
-    const Form1 another;
+    const MainWindow another;
     QCOMPARE(QApplication::font(), before);
     QCOMPARE(QApplication::font().families(), before.families());
-    QCOMPARE(another.Text1->font(), another.font());
+    QCOMPARE(another.domainEdit->font(), another.font());
 }
 
-void Form1LayoutTest::bannerIsShownUnscaledAndClipped() {
+void MainWindowLayoutTest::bannerIsShownUnscaledAndClipped() {
     const QImage banner(":/artwork/banner.gif");
     QCOMPARE(banner.size(), QSize(500, 43));
-    const QImage shown = form->Picture1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = form->banner->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(497, 41));
     QCOMPARE(shown, banner.copy(0, 0, 497, 41).convertToFormat(QImage::Format_RGB32));
 }
 
-void Form1LayoutTest::linkCursorCoversLabel1AndLabel2() {
+void MainWindowLayoutTest::linkCursorCoversCloseMarkAndUpgradeLink() {
     for (QWidget* link :
-         {static_cast<QWidget*>(form->Label1), static_cast<QWidget*>(form->Label2)}) {
+         {static_cast<QWidget*>(form->closeMark), static_cast<QWidget*>(form->upgradeLink)}) {
         const QCursor cursor = link->cursor();
         QCOMPARE(cursor.shape(), Qt::BitmapCursor);
         QCOMPARE(cursor.hotSpot(), QPoint(12, 8));
@@ -346,51 +388,58 @@ void Form1LayoutTest::linkCursorCoversLabel1AndLabel2() {
         QCOMPARE(qAlpha(cursor.pixmap().toImage().pixel(12, 8)), 255);
     }
     for (QWidget* other :
-         {static_cast<QWidget*>(form->lb_res), static_cast<QWidget*>(form->bl_kz),
-          static_cast<QWidget*>(form->Picture1), static_cast<QWidget*>(form->Command1),
-          static_cast<QWidget*>(form.get())})
+         {static_cast<QWidget*>(form->baiduIndexedPages),
+          static_cast<QWidget*>(form->baiduSnapshotLine), static_cast<QWidget*>(form->banner),
+          static_cast<QWidget*>(form->queryButton), static_cast<QWidget*>(form.get())})
         QCOMPARE(other->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(form->Text1->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(form->domainEdit->cursor().shape(), Qt::IBeamCursor);
 }
 
-void Form1LayoutTest::stackingOrderPutsPicture1OnTop() {
+void MainWindowLayoutTest::stackingOrderPutsBannerOnTop() {
     QStringList bottomFirst;
     for (QObject* child : form->children())
         bottomFirst << child->objectName();
-    const QStringList expected{"lb_res",  "lg_res",  "ly_res",  "ls_res",   "lso_res", "lbf_res",
-                               "lgf_res", "lyf_res", "lsf_res", "lsof_res", "lpr",     "lbalexa",
-                               "bl_kz",   "Label1",  "Label2",  "Command1", "Text1",   "Picture1"};
+    const QStringList expected{"baiduIndexedPages", "googleIndexedPages", "yahooIndexedPages",
+                               "sogouIndexedPages", "sosoIndexedPages",   "baiduBacklinks",
+                               "googleBacklinks",   "yahooBacklinks",     "sogouBacklinks",
+                               "sosoBacklinks",     "pageRank",           "alexaRank",
+                               "baiduSnapshotLine", "closeMark",          "upgradeLink",
+                               "queryButton",       "domainEdit",         "banner"};
     QCOMPARE(bottomFirst, expected);
 }
 
-void Form1LayoutTest::sharedPixelsBelongToTheUpperControl_data() {
+void MainWindowLayoutTest::sharedPixelsBelongToTheUpperControl_data() {
     QTest::addColumn<QPoint>("pixel");
     QTest::addColumn<QString>("owner");
-    QTest::newRow("column shared by lg_res and ly_res") << QPoint(216, 120) << "ly_res";
-    QTest::newRow("column shared by lgf_res and lyf_res") << QPoint(216, 150) << "lyf_res";
-    QTest::newRow("row shared by bl_kz and Picture1") << QPoint(400, 200) << "Picture1";
-    QTest::newRow("left of the shared column") << QPoint(215, 120) << "lg_res";
-    QTest::newRow("above the shared row") << QPoint(400, 199) << "bl_kz";
+    QTest::newRow("column shared by googleIndexedPages and yahooIndexedPages")
+        << QPoint(216, 120) << "yahooIndexedPages";
+    QTest::newRow("column shared by googleBacklinks and yahooBacklinks")
+        << QPoint(216, 150) << "yahooBacklinks";
+    QTest::newRow("row shared by baiduSnapshotLine and banner") << QPoint(400, 200) << "banner";
+    QTest::newRow("left of the shared column") << QPoint(215, 120) << "googleIndexedPages";
+    QTest::newRow("above the shared row") << QPoint(400, 199) << "baiduSnapshotLine";
     QTest::newRow("grid header row") << QPoint(110, 90) << "";
     QTest::newRow("row header") << QPoint(40, 120) << "";
 }
 
-void Form1LayoutTest::sharedPixelsBelongToTheUpperControl() {
+void MainWindowLayoutTest::sharedPixelsBelongToTheUpperControl() {
     QFETCH(QPoint, pixel);
     QFETCH(QString, owner);
     QWidget* child = form->childAt(pixel);
     QCOMPARE(child ? child->objectName() : QString(), owner);
 }
 
-void Form1LayoutTest::pressesOnControlsDoNotReachTheWindow_data() {
+void MainWindowLayoutTest::pressesOnControlsDoNotReachTheWindow_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"lb_res", "lg_res", "ly_res", "ls_res", "lso_res", "lbf_res",
-                             "lgf_res", "lyf_res", "lsf_res", "lsof_res", "lpr", "lbalexa", "bl_kz",
-                             "Label2", "Picture1", "Text1", "Command1"})
+    for (const char* name :
+         {"baiduIndexedPages", "googleIndexedPages", "yahooIndexedPages", "sogouIndexedPages",
+          "sosoIndexedPages", "baiduBacklinks", "googleBacklinks", "yahooBacklinks",
+          "sogouBacklinks", "sosoBacklinks", "pageRank", "alexaRank", "baiduSnapshotLine",
+          "upgradeLink", "banner", "domainEdit", "queryButton"})
         QTest::newRow(name) << QString(name);
 }
 
-void Form1LayoutTest::pressesOnControlsDoNotReachTheWindow() {
+void MainWindowLayoutTest::pressesOnControlsDoNotReachTheWindow() {
     QFETCH(QString, name);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -413,21 +462,22 @@ void Form1LayoutTest::pressesOnControlsDoNotReachTheWindow() {
     QCOMPARE(counter.presses, 1);
 }
 
-void Form1LayoutTest::focusStartsOnCommand1AndTabCycles() {
+void MainWindowLayoutTest::focusStartsOnQueryButtonAndTabCycles() {
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Command1));
-    QCOMPARE(form->Picture1->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->queryButton));
+    QCOMPARE(form->banner->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
 
-    const QWidget* expected[] = {form->Text1, form->Picture1, form->Command1, form->Text1};
+    const QWidget* expected[] = {form->domainEdit, form->banner, form->queryButton,
+                                 form->domainEdit};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Command1));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->queryButton));
 }
 
-QTEST_MAIN(Form1LayoutTest)
-#include "form1_layout_test.moc"
+QTEST_MAIN(MainWindowLayoutTest)
+#include "main_window_layout_test.moc"

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-std::u16string& strStrip(std::u16string& s) {
+std::u16string& stripBlanks(std::u16string& s) {
     std::erase_if(s, [](char16_t c) { return blankBit(c) != 0; });
     return s;
 }

@@ -1,4 +1,5 @@
-// Form1's own behaviour: the hint in Text1, Enter in Text1, the close mark, moving the window.
+// MainWindow's own behaviour: the hint in domainEdit, Enter in domainEdit, the close mark, moving
+// the window.
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -9,8 +10,8 @@
 #include <vector>
 
 #include "window/controls/click_label.h"
-#include "window/form/form1.h"
-#include "window/form/form1_texts.h"
+#include "window/form/main_window.h"
+#include "window/form/main_window_texts.h"
 #include "window/moving/snap.h"
 #include "window/platform/surface_move.h"
 
@@ -39,38 +40,38 @@ window::Rect rectOf(const QRect& rect) {
 
 }  // namespace
 
-void Form1::Text1_Click() {
-    if (hintCleared != 0)
+void MainWindow::removeHintOnFirstClick() {
+    if (hintRemoved != 0)
         return;
     // Only the hint itself goes: a domain typed after reaching the box by Tab stays.
-    if (Text1->text() == QString::fromUtf16(texts::kHint))
-        Text1->setText(QString());
-    hintCleared = 1;
+    if (domainEdit->text() == QString::fromUtf16(texts::kHint))
+        domainEdit->setText(QString());
+    hintRemoved = 1;
 }
 
-void Form1::Text1_KeyPress(int keyCode) {
+void MainWindow::domainKeyPressed(int keyCode) {
     if (keyCode == 13)
-        Command1_Click();
+        queryDomain();
 }
 
-void Form1::Label1_Click() {
+void MainWindow::closeAndEnd() {
     close();
     endProgram();
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     endProgram();
 }
 
-void Form1::endProgram() {
+void MainWindow::endProgram() {
     ending_ = true;
     // Leaves every event loop, a query run's wait included, also while a notice of a failed
     // browser launch is still open.
     QCoreApplication::exit(0);
 }
 
-bool Form1::isCloseMarkInput(QWindow* window, const QEvent& event) const {
+bool MainWindow::isCloseMarkInput(QWindow* window, const QEvent& event) const {
     if (window != windowHandle())
         return false;
     switch (event.type()) {
@@ -78,13 +79,13 @@ bool Form1::isCloseMarkInput(QWindow* window, const QEvent& event) const {
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
             return childAt(static_cast<const QMouseEvent&>(event).position().toPoint()) ==
-                   static_cast<QWidget*>(Label1);
+                   static_cast<QWidget*>(closeMark);
         default:
             return false;
     }
 }
 
-void Form1::mousePressEvent(QMouseEvent* event) {
+void MainWindow::mousePressEvent(QMouseEvent* event) {
     event->accept();
     // Where the desktop has a move loop of its own, a left press hands the move to it, and the
     // snap runs on the position where the window was dropped.
@@ -97,7 +98,7 @@ void Form1::mousePressEvent(QMouseEvent* event) {
         snapOntoScreen(pointer);
 }
 
-void Form1::mouseMoveEvent(QMouseEvent* event) {
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     // The press gave this window the mouse grab, so the moves arrive here until the release,
     // wherever the pointer goes.
@@ -105,13 +106,13 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
         move(to->x, to->y);
 }
 
-void Form1::mouseReleaseEvent(QMouseEvent* event) {
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (surfaceDrag_.release(pressButtonOf(event->button())))
         snapOntoScreen(event->globalPosition().toPoint());
 }
 
-void Form1::snapOntoScreen(QPoint pointer) {
+void MainWindow::snapOntoScreen(QPoint pointer) {
     // The screen the window was dropped on: the one under the pointer; with the pointer in a gap
     // that no monitor covers, the one the window lies on most; the primary one when it lies on
     // none either.
