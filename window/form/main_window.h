@@ -57,8 +57,9 @@ class MainWindow : public QWidget {
     // The result label that shows `label`.
     ClickLabel* resultLabel(engine::Result label) const;
 
-    // 0 until the first mouse click into domainEdit has removed the hint text, then 1.
-    int hintRemoved = 0;
+    // Whether the first mouse click into domainEdit has come: it removes the hint text, if the
+    // box still holds it, and later clicks leave the text alone.
+    bool hintRemoved = false;
 
   protected:
     // Presses on the window's own surface, where no control lies.

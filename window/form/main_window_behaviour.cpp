@@ -41,12 +41,12 @@ window::Rect rectOf(const QRect& rect) {
 }  // namespace
 
 void MainWindow::removeHintOnFirstClick() {
-    if (hintRemoved != 0)
+    if (hintRemoved)
         return;
     // Only the hint itself goes: a domain typed after reaching the box by Tab stays.
     if (domainEdit->text() == QString::fromUtf16(texts::kHint))
         domainEdit->setText(QString());
-    hintRemoved = 1;
+    hintRemoved = true;
 }
 
 void MainWindow::domainKeyPressed(int keyCode) {

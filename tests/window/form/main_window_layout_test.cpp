@@ -355,7 +355,7 @@ void MainWindowLayoutTest::textBoxAndButtonSettings() {
     QCOMPARE(form->domainEdit->text(), longDomain);
     QVERIFY(!form->queryButton->isDefault());
     QVERIFY(!form->queryButton->autoDefault());
-    QCOMPARE(form->hintRemoved, 0);
+    QVERIFY(!form->hintRemoved);
 }
 
 void MainWindowLayoutTest::makingTheWindowLeavesTheApplicationFontAsItWas() {

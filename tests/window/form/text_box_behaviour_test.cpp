@@ -68,32 +68,33 @@ class TextBoxBehaviourTest : public QObject {
 void TextBoxBehaviourTest::hint_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("hintRemoved");
 
-    QTest::newRow("no input") << QStringList{} << kHint << 0;
-    QTest::newRow("first click removes the hint") << QStringList{"click"} << QString() << 1;
-    QTest::newRow("a press released outside is no click") << QStringList{"drag out"} << kHint << 0;
-    QTest::newRow("Tab keeps the hint") << QStringList{"tab"} << kHint << 0;
-    QTest::newRow("Tab, then the first click") << QStringList{"tab", "click"} << QString() << 1;
+    QTest::newRow("no input") << QStringList{} << kHint << false;
+    QTest::newRow("first click removes the hint") << QStringList{"click"} << QString() << true;
+    QTest::newRow("a press released outside is no click")
+        << QStringList{"drag out"} << kHint << false;
+    QTest::newRow("Tab keeps the hint") << QStringList{"tab"} << kHint << false;
+    QTest::newRow("Tab, then the first click") << QStringList{"tab", "click"} << QString() << true;
     QTest::newRow("domain typed after Tab survives the first click")
-        << QStringList{"tab", "type:example.com", "click"} << QString("example.com") << 1;
+        << QStringList{"tab", "type:example.com", "click"} << QString("example.com") << true;
     QTest::newRow("text added to the hint survives the first click")
-        << QStringList{"tab", "end", "type:x", "click"} << kHint + "x" << 1;
+        << QStringList{"tab", "end", "type:x", "click"} << kHint + "x" << true;
     QTest::newRow("second click keeps the domain")
-        << QStringList{"click", "type:example.com", "click"} << QString("example.com") << 1;
+        << QStringList{"click", "type:example.com", "click"} << QString("example.com") << true;
     QTest::newRow("second click keeps even the hint text")
-        << QStringList{"click", "paste:" + kHint, "click"} << kHint << 1;
+        << QStringList{"click", "paste:" + kHint, "click"} << kHint << true;
 }
 
 void TextBoxBehaviourTest::hint() {
     QFETCH(QStringList, steps);
     QFETCH(QString, text);
-    QFETCH(int, flag);
+    QFETCH(bool, hintRemoved);
 
     MainWindow form(settingsFor(server_), engine::fetchKeptForRun(), neverOpen);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(form.hintRemoved, 0);
+    QVERIFY(!form.hintRemoved);
     QCOMPARE(form.domainEdit->text(), kHint);
 
     for (const QString& step : steps) {
@@ -114,7 +115,7 @@ void TextBoxBehaviourTest::hint() {
         }
     }
     QCOMPARE(form.domainEdit->text(), text);
-    QCOMPARE(form.hintRemoved, flag);
+    QCOMPARE(form.hintRemoved, hintRemoved);
     QCOMPARE(requests_.size(), std::size_t(0));
 }
 
