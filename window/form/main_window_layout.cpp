@@ -51,19 +51,19 @@ using engine::Result;
 // Bottom of the stacking order first.
 // clang-format off
 const ResultLabelLayout kResultLabels[] = {
-    {&MainWindow::baiduIndexedPages,   Result::BaiduIndexedPages,   {80, 112, 65, 25},   kBlue,  kCentred, 0,    texts::kBaidu,  texts::kIndexedPages},
-    {&MainWindow::googleIndexedPages,   Result::GoogleIndexedPages,   {152, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kGoogle, texts::kIndexedPages},
-    {&MainWindow::yahooIndexedPages,   Result::YahooIndexedPages,   {216, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kYahoo,  texts::kIndexedPages},
-    {&MainWindow::sogouIndexedPages,   Result::SogouIndexedPages,   {288, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kSogou,  texts::kIndexedPages},
-    {&MainWindow::sosoIndexedPages,  Result::SosoIndexedPages,  {360, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kSoso,   texts::kIndexedPages},
-    {&MainWindow::baiduBacklinks,  Result::BaiduBacklinks,  {80, 144, 65, 25},   kRed,   kCentred, 0,    texts::kBaidu,  texts::kBacklinks},
-    {&MainWindow::googleBacklinks,  Result::GoogleBacklinks,  {152, 144, 65, 25},  kRed,   kCentred, 0,    texts::kGoogle, texts::kBacklinks},
-    {&MainWindow::yahooBacklinks,  Result::YahooBacklinks,  {216, 144, 65, 25},  kRed,   kCentred, 0,    texts::kYahoo,  texts::kBacklinks},
-    {&MainWindow::sogouBacklinks,  Result::SogouBacklinks,  {288, 144, 65, 25},  kRed,   kCentred, 0,    texts::kSogou,  texts::kBacklinks},
-    {&MainWindow::sosoBacklinks, Result::SosoBacklinks, {360, 144, 65, 25},  kRed,   kCentred, 0,    texts::kSoso,   texts::kBacklinks},
-    {&MainWindow::pageRank,      Result::PageRank,      {72, 181, 89, 14},   kRed,   kCentred, 10.5, u"",            texts::kPageRank},
-    {&MainWindow::alexaRank,  Result::AlexaRank,  {208, 181, 71, 13},  kBlack, kCentred, 10.5, u"",            texts::kAlexaRank},
-    {&MainWindow::baiduSnapshotLine,    Result::BaiduSnapshotLine,    {360, 184, 129, 17}, kBlack, kLeft,    0,    u"",            texts::kBaiduSnapshot},
+    {&MainWindow::baiduIndexedPages,  Result::BaiduIndexedPages,  {80, 112, 65, 25},   kBlue,  kCentred, 0,    texts::kBaidu,  texts::kIndexedPages},
+    {&MainWindow::googleIndexedPages, Result::GoogleIndexedPages, {152, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kGoogle, texts::kIndexedPages},
+    {&MainWindow::yahooIndexedPages,  Result::YahooIndexedPages,  {216, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kYahoo,  texts::kIndexedPages},
+    {&MainWindow::sogouIndexedPages,  Result::SogouIndexedPages,  {288, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kSogou,  texts::kIndexedPages},
+    {&MainWindow::sosoIndexedPages,   Result::SosoIndexedPages,   {360, 112, 65, 25},  kBlue,  kCentred, 0,    texts::kSoso,   texts::kIndexedPages},
+    {&MainWindow::baiduBacklinks,     Result::BaiduBacklinks,     {80, 144, 65, 25},   kRed,   kCentred, 0,    texts::kBaidu,  texts::kBacklinks},
+    {&MainWindow::googleBacklinks,    Result::GoogleBacklinks,    {152, 144, 65, 25},  kRed,   kCentred, 0,    texts::kGoogle, texts::kBacklinks},
+    {&MainWindow::yahooBacklinks,     Result::YahooBacklinks,     {216, 144, 65, 25},  kRed,   kCentred, 0,    texts::kYahoo,  texts::kBacklinks},
+    {&MainWindow::sogouBacklinks,     Result::SogouBacklinks,     {288, 144, 65, 25},  kRed,   kCentred, 0,    texts::kSogou,  texts::kBacklinks},
+    {&MainWindow::sosoBacklinks,      Result::SosoBacklinks,      {360, 144, 65, 25},  kRed,   kCentred, 0,    texts::kSoso,   texts::kBacklinks},
+    {&MainWindow::pageRank,           Result::PageRank,           {72, 181, 89, 14},   kRed,   kCentred, 10.5, u"",            texts::kPageRank},
+    {&MainWindow::alexaRank,          Result::AlexaRank,          {208, 181, 71, 13},  kBlack, kCentred, 10.5, u"",            texts::kAlexaRank},
+    {&MainWindow::baiduSnapshotLine,  Result::BaiduSnapshotLine,  {360, 184, 129, 17}, kBlack, kLeft,    0,    u"",            texts::kBaiduSnapshot},
 };
 // clang-format on
 
