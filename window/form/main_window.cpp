@@ -72,13 +72,11 @@ void MainWindow::wireEvents() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched != domainEdit || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
+    // Return and keypad Enter start a query run, before the key goes on to the box. Only these
+    // keys: Ctrl+M also types a carriage return, and it must not start one.
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        domainKeyPressed(13);
-    // Only Return and Enter stand for 13: Ctrl+M also types a carriage return, and it must not
-    // start a query.
-    else if (!key->text().isEmpty() && key->text().at(0) != u'\r')
-        domainKeyPressed(key->text().at(0).unicode());
+        queryDomain();
     return false;
 }
 

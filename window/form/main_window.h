@@ -83,9 +83,6 @@ class MainWindow : public QWidget {
     void queryDomain();
     // A mouse click (left press and release) inside domainEdit.
     void removeHintOnFirstClick();
-    // A key press in domainEdit that carries a character (13 for Return and keypad Enter), called
-    // before the key goes on to the box.
-    void domainKeyPressed(int keyCode);
     void closeAndEnd();
     void openUpgradePage();
     void openBannerPage();

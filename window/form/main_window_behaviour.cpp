@@ -1,5 +1,4 @@
-// MainWindow's own behaviour: the hint in domainEdit, Enter in domainEdit, the close mark, moving
-// the window.
+// MainWindow's own behaviour: the hint in domainEdit, the close mark, moving the window.
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -47,11 +46,6 @@ void MainWindow::removeHintOnFirstClick() {
     if (domainEdit->text() == QString::fromUtf16(texts::kHint))
         domainEdit->setText(QString());
     hintRemoved = true;
-}
-
-void MainWindow::domainKeyPressed(int keyCode) {
-    if (keyCode == 13)
-        queryDomain();
 }
 
 void MainWindow::closeAndEnd() {
