@@ -140,7 +140,7 @@ void LayerGets(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
 }
 
-void GetdataCalls(benchmark::State& state) {
+void FetchPageCalls(benchmark::State& state) {
     const PreparedEngines& engines = prepared(static_cast<std::size_t>(state.range(0)));
     std::size_t characters = 0;
     for (auto _ : state) {
@@ -155,7 +155,7 @@ void GetdataCalls(benchmark::State& state) {
 BENCHMARK(QueryRun)->Arg(0)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BareCurlGets)->Arg(0)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(LayerGets)->Arg(0)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(GetdataCalls)->Arg(0)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(FetchPageCalls)->Arg(0)->Arg(64 * 1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

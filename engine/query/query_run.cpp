@@ -215,9 +215,9 @@ class QueryRun {
         return static_cast<int>(&row - queryTable().data()) + 1;
     }
 
-    std::u16string& value(Result label) { return values_[static_cast<std::size_t>(label)]; }
-    std::optional<FailureReason>& reason(Result label) {
-        return reasons_[static_cast<std::size_t>(label)];
+    std::u16string& value(Result result) { return values_[static_cast<std::size_t>(result)]; }
+    std::optional<FailureReason>& reason(Result result) {
+        return reasons_[static_cast<std::size_t>(result)];
     }
 
     // The row's page, or why none is read: the fetch's failure, or the redirection that answers
@@ -243,14 +243,14 @@ class QueryRun {
         return page;
     }
 
-    // The label takes what the cut gave, and the page's reason with the cut's kind when empty.
-    void keep(Result label, const RowPage& page, CutValue cut) {
-        value(label) = std::move(cut.text);
+    // The result takes what the cut gave, and the page's reason with the cut's kind when empty.
+    void keep(Result result, const RowPage& page, CutValue cut) {
+        value(result) = std::move(cut.text);
         if (cut.why) {
             FailureReason why = page.reason;
             why.kind = *cut.why;
             why.excerpt = std::move(cut.excerpt);
-            reason(label) = std::move(why);
+            reason(result) = std::move(why);
         }
     }
 

@@ -4,7 +4,7 @@
 // "nothing found").
 // Each of these texts is written once, as a reader reads it on the page, with the way its engine
 // sends that page: in GBK, or in UTF-8 as today's engines send every page. The markers match page
-// text as getdata makes it (code page 936 decoding, blanks removed), so the form compared is made
+// text as fetchPage makes it (code page 936 decoding, blanks removed), so the form compared is made
 // from the written text by that decoder, once, at the table's first use: a GBK text reads as
 // itself, a UTF-8 text as the code page 936 reading of its bytes. Such a reading holds when the
 // text starts right after markup, a blank or a digit (no byte of a character before it to pair
@@ -343,8 +343,8 @@ std::u16string snapshotStart(std::u16string_view domain) {
     return marker;
 }
 
-std::string_view resultName(Result label) {
-    return kResultNames.at(static_cast<std::size_t>(label));
+std::string_view resultName(Result result) {
+    return kResultNames.at(static_cast<std::size_t>(result));
 }
 
 const std::string& hostOf(Role role, const Settings& settings) {

@@ -34,7 +34,7 @@ static_assert(static_cast<int>(Result::BaiduSnapshotLine) + 1 == kResultCount,
 
 // The name of the window's control that shows `label`: its member and object name
 // ("baiduIndexedPages", ...).
-std::string_view resultName(Result label);
+std::string_view resultName(Result result);
 
 // The endpoint roles the queries go to.
 enum class Role { Baidu, GoogleHk, GoogleCn, YahooCn, Sogou, Soso, WebmasterTools };

@@ -55,7 +55,7 @@ class MainWindow : public QWidget {
     ClickLabel* baiduSnapshotLine = nullptr;
 
     // The result label that shows `label`.
-    ClickLabel* resultLabel(engine::Result label) const;
+    ClickLabel* resultLabel(engine::Result result) const;
 
     // Whether the first mouse click into domainEdit has come: it removes the hint text, if the
     // box still holds it, and later clicks leave the text alone.

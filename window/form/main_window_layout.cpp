@@ -155,9 +155,9 @@ void MainWindow::createControls() {
     queryButton->setFocus();
 }
 
-ClickLabel* MainWindow::resultLabel(engine::Result label) const {
+ClickLabel* MainWindow::resultLabel(engine::Result result) const {
     for (const ResultLabelLayout& layout : kResultLabels)
-        if (layout.result == label)
+        if (layout.result == result)
             return this->*layout.member;
     return nullptr;
 }

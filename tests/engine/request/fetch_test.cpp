@@ -18,9 +18,9 @@ struct PageCase {
     friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class GetdataPages : public testing::TestWithParam<PageCase> {};
+class FetchedPages : public testing::TestWithParam<PageCase> {};
 
-TEST_P(GetdataPages, DecodeAndStripTheBody) {
+TEST_P(FetchedPages, DecodeAndStripTheBody) {
     const PageCase& c = GetParam();
     LocalHttpServer server([&](httplib::Server& s) {
         s.Get("/page", [&](const httplib::Request&, httplib::Response& res) {
@@ -32,7 +32,7 @@ TEST_P(GetdataPages, DecodeAndStripTheBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Bodies, GetdataPages,
+    Bodies, FetchedPages,
     testing::Values(
         // 相关网页 in code page 936, in markup with blanks and line breaks
         PageCase{"gbk", 200, "<div>\r\n\t\xCF\xE0\xB9\xD8 \xCD\xF8\xD2\xB3 12</div>\n",
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::u16string(u"AB\0C\u3000", 5)}),
     [](const auto& info) { return info.param.name; });
 
-TEST(GetdataFailure, PassesTheFetchErrorOn) {
+TEST(FetchFailures, PassesTheFetchErrorOn) {
     const test_support::RefusingPort refusing;
     EXPECT_THROW(engine::fetchPage("http://" + refusing.host() + "/"), engine::FetchError);
     EXPECT_THROW(engine::fetchPage("http://127.0.0.1:1/\x01"), engine::FetchError);
