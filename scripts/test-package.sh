@@ -85,17 +85,8 @@ grep -q "<release version=\"$version\" date=\"$release_date\"/>" "$metainfo" ||
 # The unpacked program shows its window, and its window icon has each size the icon theme gets.
 installed_sizes=$(find "$root/usr/share/icons/hicolor" -mindepth 1 -maxdepth 1 -name '[0-9]*x[0-9]*' \
     -printf '%f\n' | sort -n | tr '\n' ' ')
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
-window_sizes=$(timeout 60 tests/window/support/with-xvfb.sh bash -c '
-    "$1" &
-    program=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" | head -n 1)
-    # The property holds, for each image, its width, its height and then its pixels.
-    [ -n "$window" ] && xprop -len 4194304 -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON |
-        sed "s/^[^=]*= //" | tr -d " " | tr "," "\n" |
-        awk "skip > 0 { skip--; next } !w { w = \$1; next } { print w \"x\" \$1; skip = w * \$1; w = 0 }"
-    kill "$program"
-' window-check "$root/usr/bin/site-presence" | sort -n | tr '\n' ' ') || true
+window_sizes=$(timeout 60 tests/window/support/with-xvfb.sh "$PWD/scripts/window-icon-sizes.sh" \
+    "$root/usr/bin/site-presence" | sort -n | tr '\n' ' ') || true
 if [ -z "$window_sizes" ]; then
     finding "the unpacked program showed no window with an icon"
 elif [ "$window_sizes" != "$installed_sizes" ]; then

@@ -84,25 +84,23 @@ settle
 
 check "the installer is named site-presence-setup-$version.exe" \
     test "$(basename "$installer")" = "site-presence-setup-$version.exe"
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
-check "the installer is a 64-bit Windows program" \
-    sh -c 'file -b "$1" | grep -q "^PE32+ executable (GUI) x86-64"' sh "$installer"
-# The version resource of FILE holds each key, then, aligned to four bytes, its value, as UTF-16
-# strings.
+check "the installer is a 64-bit Windows program" is_64_bit_windows_program "$installer"
+# The value of KEY in the version resource of FILE.
 #   resource_value FILE KEY
-resource_value() {
-    python3 -c '
-import sys
-data = open(sys.argv[1], "rb").read()
-at = data.find((sys.argv[2] + "\0").encode("utf-16-le"), data.find("VS_VERSION_INFO".encode("utf-16-le")))
-if at >= 0:
-    at += len(sys.argv[2]) * 2 + 2
-    while data[at:at + 2] == b"\0\0":
-        at += 2
-    end = at
-    while end < len(data) and data[end:end + 2] != b"\0\0":
-        end += 2
-    print(data[at:end].decode("utf-16-le"))' "$1" "$2"
+resource_value() { python3 "$here/version_resource.py" "$1" "$2"; }
+#   shortcut_names SHORTCUT TARGET: the shortcut's UTF-16 strings hold TARGET (in any case).
+# shellcheck disable=SC2317 # run by check
+shortcut_names() { strings -el "$1" | grep -qiF "$2"; }
+#   signed_by CERTIFICATE FILE: FILE carries a valid signature of CERTIFICATE's authority.
+# shellcheck disable=SC2317 # run by check
+signed_by() { osslsigncode verify -CAfile "$1" -in "$2" 2>&1 | grep -q "^Signature verification: ok"; }
+#   executables_checked ARGUMENT...: the shipped executables' check passes, its lines indented.
+# shellcheck disable=SC2317 # run by check
+executables_checked() {
+    local status
+    python3 "$root/tests/scripts/windows_executables_test.py" "$@" | sed "s/^/     /"
+    status=${PIPESTATUS[0]}
+    return "$status"
 }
 for pair in "ProductName=$product_name" "FileVersion=$version" "ProductVersion=$version" \
             "CompanyName=$publisher" "FileDescription=$display_name 安装程序"; do
@@ -112,10 +110,9 @@ done
 # The program names the same publisher as the installer that installs it.
 check "the program's version resource: CompanyName \"$publisher\"" \
     test "$(resource_value "$exe" CompanyName)" = "$publisher"
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
+program_copyright=$(resource_value "$exe" LegalCopyright)
 check "the program's version resource names its licence and the third-party notice" \
-    sh -c 'printf "%s" "$1" | grep -q "Expat licence. Qt under LGPL-3.*third-party-notices.txt"' \
-    sh "$(resource_value "$exe" LegalCopyright)"
+    grep -q "Expat licence. Qt under LGPL-3.*third-party-notices.txt" <<<"$program_copyright"
 
 # --- Started by hand, the installer opens its Chinese first page; cancelling it changes nothing.
 # timeout itself in the background, so that killing it stops the installer too.
@@ -139,8 +136,7 @@ if [ -n "$window" ]; then
         kill -0 "$installer_pid" 2>/dev/null || break
         sleep 0.1
     done
-    # shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
-    check "Cancel and the confirmation end the installer" sh -c '! kill -0 "$1" 2>/dev/null' sh "$installer_pid"
+    check "Cancel and the confirmation end the installer" has_ended "$installer_pid"
 fi
 kill "$installer_pid" 2>/dev/null
 wait "$installer_pid" 2>/dev/null
@@ -157,24 +153,19 @@ check "/S installs the uninstaller" test -s "$program_dir/uninstall.exe"
 check "/S installs the licence text" grep -q "^License: Expat" "$program_dir/copyright.txt"
 check "/S installs the third-party notice, the one built beside the program" \
     cmp -s "$(dirname "$exe")/third-party-notices.txt" "$program_dir/third-party-notices.txt"
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
-check "the notice names Qt's licence and how to relink" \
-    sh -c 'grep -q "^  Licence: LGPL-3 or GPL-3" "$1" && grep -q "relinking with a modified Qt" "$1"' \
-    sh "$program_dir/third-party-notices.txt"
+check "the notice names Qt's licence" grep -q "^  Licence: LGPL-3 or GPL-3" "$program_dir/third-party-notices.txt"
+check "the notice says how to relink" grep -q "relinking with a modified Qt" "$program_dir/third-party-notices.txt"
 check "one Start menu entry \"$display_name\"" test -s "$shortcut"
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "the Start menu entry starts the installed program" \
-    sh -c 'strings -el "$1" | grep -qiF "$2"' sh "$shortcut" "C:\\Program Files\\$product_name\\site-presence.exe"
+    shortcut_names "$shortcut" "C:\\Program Files\\$product_name\\site-presence.exe"
 start_menu_new=$(comm -13 <(grep '^file ' "$work/before") <(cd "$drive_c" && find . -mindepth 1 -printf 'file %P\n' | sort) |
     grep -c 'Start Menu')
 check "nothing else in the Start menu (new entries: $start_menu_new)" test "$start_menu_new" -eq 1
 if [ -n "$signer" ]; then
     signer_name=$(openssl x509 -noout -subject -nameopt oneline -in "$signer" | sed 's/^subject=//')
     for signed in "$installer" "$program_dir/site-presence.exe" "$program_dir/uninstall.exe"; do
-        # shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
         check "$(basename "$signed") carries a valid signature by $signer_name" \
-            sh -c 'osslsigncode verify -CAfile "$1" -in "$2" 2>&1 | grep -q "^Signature verification: ok"' \
-            sh "$signer" "$signed"
+            signed_by "$signer" "$signed"
     done
 fi
 
@@ -201,10 +192,8 @@ for pair in "DisplayName=$(sz "$display_name")" "DisplayVersion=$(sz "$version")
 done
 
 # The uninstaller, which exists only as the installer writes it: the same checks as the installer.
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "the installed uninstaller imports only Windows' KnownDLLs, with DEP" \
-    bash -c 'set -o pipefail; python3 "$1" --nsis "$2" | sed "s/^/     /"' \
-    bash "$root/tests/scripts/windows_executables_test.py" "$program_dir/uninstall.exe"
+    executables_checked --nsis "$program_dir/uninstall.exe"
 
 if [ ! -f "$program_dir/uninstall.exe" ]; then
     check "an installed uninstaller to run" false
@@ -224,10 +213,8 @@ settle
 echo "     (the uninstaller had returned while its copy still ran: $returned_with_copy_running)"
 check "/S uninstalls: the program's folder is gone" test ! -e "$program_dir"
 check "/S uninstalls: the Start menu entry is gone" test ! -e "$shortcut"
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "/S uninstalls: the installed programs' entry is gone" \
-    sh -c '! grep -qiF "$1" "$2"' sh "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\$app_id]" \
-    "$WINEPREFIX/system.reg"
+    lacks "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\$app_id]" "$WINEPREFIX/system.reg"
 
 # Everything the prefix holds now that it did not hold before the install, but for two things.
 # The uninstaller's copy in the temporary folder is Windows' to delete at the next restart (NSIS

@@ -51,11 +51,15 @@ if ! command -v "$compiler" >/dev/null || [ ! -d "$wine_dlls" ]; then
     echo "0 passed, 0 failed"
     exit 0
 fi
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
-check "the planted DLL and the control program build" sh -c '
-    "$1" -O2 -Wall -Wextra -shared -static -s -o "$3/marking.dll" "$2/planted/marking_dll.cpp" &&
-    "$1" -O2 -Wall -Wextra -municode -static -s -o "$3/plain_loader.exe" "$2/planted/plain_loader.cpp"' \
-    sh "$compiler" "$here" "$work"
+# The DLL that marks its loading and the control program that loads a name unrestricted.
+# shellcheck disable=SC2317 # run by check
+build_planted() {
+    "$compiler" -O2 -Wall -Wextra -shared -static -s -o "$work/marking.dll" \
+        "$here/planted/marking_dll.cpp" &&
+        "$compiler" -O2 -Wall -Wextra -municode -static -s -o "$work/plain_loader.exe" \
+            "$here/planted/plain_loader.cpp"
+}
+check "the planted DLL and the control program build" build_planted
 [ "$failed" -eq 0 ] || finish
 
 stand_in_pid=

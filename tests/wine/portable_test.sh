@@ -24,9 +24,7 @@ source "$here/wine_driver.sh"
 # shellcheck source=prefix_snapshot.sh
 source "$here/prefix_snapshot.sh"
 
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
-check "a 64-bit graphical Windows program" \
-    sh -c 'file -b "$1" | grep -q "^PE32+ executable (GUI) x86-64"' sh "$exe"
+check "a 64-bit graphical Windows program" is_64_bit_windows_program "$exe"
 # Handed out with its licences: the third-party notice stands beside it.
 check "the third-party notice stands beside it, naming Qt's licence" \
     grep -q "^  Licence: LGPL-3 or GPL-3" "$(dirname "$exe")/third-party-notices.txt"

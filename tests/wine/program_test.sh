@@ -81,15 +81,12 @@ read -r x y width height <<<"$(window_geometry "$wid")"
 check "the window measures 499 x 242 (${width} x ${height})" test "$width $height" = "499 242"
 # No frame: the window asks for no decoration (Motif hints, decorations 0), and openbox's frame
 # around it has no border or title bar.
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
 check "the window asks for no frame" \
-    sh -c 'xprop -id "$1" _MOTIF_WM_HINTS | grep -Eq "= 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0,"' sh "$wid"
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
+    window_property_holds "$wid" _MOTIF_WM_HINTS "= 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0,"
 check "the window manager gives it no frame (extents $(xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //'))" \
-    sh -c 'xprop -id "$1" _NET_FRAME_EXTENTS | grep -q "= 0, 0, 0, 0$"' sh "$wid"
-# shellcheck disable=SC2016 # the inner shell's own arguments, expanded there
+    window_property_holds "$wid" _NET_FRAME_EXTENTS "= 0, 0, 0, 0$"
 check "no task bar button (skip-taskbar state)" \
-    sh -c 'xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR' sh "$wid"
+    window_property_holds "$wid" _NET_WM_STATE _NET_WM_STATE_SKIP_TASKBAR
 
 # The window's picture, as the X server shows it.
 shot() { import -window root -crop "499x242+$x+$y" +repage "$1"; }

@@ -15,6 +15,15 @@ check() { # check NAME COMMAND...: one line per check
         failed=$((failed + 1))
     fi
 }
+# What the checks ask of a file, a window or a process (each a command for check).
+#   is_64_bit_windows_program FILE
+is_64_bit_windows_program() { file -b "$1" | grep -q "^PE32+ executable (GUI) x86-64"; }
+#   window_property_holds WINDOW PROPERTY PATTERN: the X property's value matches the ERE.
+window_property_holds() { xprop -id "$1" "$2" | grep -Eq "$3"; }
+#   has_ended PID
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
+#   lacks TEXT FILE: FILE does not hold TEXT (fixed, in any case).
+lacks() { ! grep -qiF "$1" "$2"; }
 finish() {
     echo "$passed passed, $failed failed"
     [ "$failed" -eq 0 ]
