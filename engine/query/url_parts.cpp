@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "engine/request/ascii_case.h"
 #include "engine/request/libcurl.h"
 
 namespace engine {
@@ -33,10 +34,7 @@ bool isIpAddress(std::string_view host) {
 }  // namespace
 
 std::string urlHost(std::string_view url) {
-    std::string host = partOf(url, CURLUPART_HOST);
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return host;
+    return asciiLowerCase(partOf(url, CURLUPART_HOST));
 }
 
 std::string urlPath(std::string_view url) {

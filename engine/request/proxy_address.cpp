@@ -2,10 +2,10 @@
 // reads the proxy variables and every URL the request layer sends.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 #include <utility>
 
+#include "engine/request/ascii_case.h"
 #include "engine/request/fetch.h"
 #include "engine/request/libcurl.h"
 #include "engine/request/proxy.h"
@@ -30,12 +30,6 @@ constexpr std::array<ProxyKind, 6> kProxyKinds{{
     {"socks4a", "socks4a", 1080},
 }};
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 [[noreturn]] void unusable(const std::string& why) {
     throw FetchError("the system names a proxy that cannot be used (" + why + ")",
                      FetchFailure::ProxySettingInvalid);
@@ -47,7 +41,7 @@ std::optional<ProxyChoice> proxyChoiceOf(const std::string& address) {
     const std::size_t separator = address.find("://");
     if (separator == std::string::npos)
         return std::nullopt;
-    const std::string scheme = lowerCase(address.substr(0, separator));
+    const std::string scheme = asciiLowerCase(address.substr(0, separator));
     if (scheme == "direct")
         return ProxyChoice{};
     const auto kind = std::find_if(kProxyKinds.begin(), kProxyKinds.end(),

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/request/ascii_case.h"
 #include "engine/request/fetch.h"
 #include "engine/request/libcurl.h"
 
@@ -23,18 +24,11 @@ const char* const kStoppedMessage = "the fetch was stopped before its response h
 
 namespace {
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 // The URL's scheme in lower case, as libcurl reads it; empty when it names none.
 std::string schemeOf(const std::string& url) {
     CurlUrl parts;
     return parts.set(url, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK
-               ? lowerCase(parts.get(CURLUPART_SCHEME))
+               ? asciiLowerCase(parts.get(CURLUPART_SCHEME))
                : std::string();
 }
 
@@ -76,7 +70,7 @@ ProxyRoute variableRoute(const std::string& name, const std::string& value) {
     const std::string address = value.find("://") == std::string::npos ? "http://" + value : value;
     CurlUrl url;
     const CURLUcode result = url.set(address, CURLU_NON_SUPPORT_SCHEME);
-    const std::string scheme = lowerCase(url.get(CURLUPART_SCHEME));
+    const std::string scheme = asciiLowerCase(url.get(CURLUPART_SCHEME));
     const std::string host = url.get(CURLUPART_HOST);
     // The value itself is never quoted: it may hold a password.
     const auto unusable = [&](const std::string& why) {
@@ -201,7 +195,7 @@ std::vector<ProxyRoute> routesFor(const std::string& url, const ProxyLookup& loo
             routes.push_back(ProxyRoute{std::string(), {}, false});
         } else if (isHost(choice.host) && choice.port > 0 && choice.port < 65536) {
             const std::string hostPort = hostForUrl(choice.host) + ":" + std::to_string(choice.port);
-            routes.push_back(ProxyRoute{lowerCase(choice.scheme) + "://" + hostPort, hostPort, true,
+            routes.push_back(ProxyRoute{asciiLowerCase(choice.scheme) + "://" + hostPort, hostPort, true,
                                         choice.user, choice.password});
         }
     }

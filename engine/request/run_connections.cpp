@@ -1,10 +1,10 @@
 #include "engine/request/run_connections.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string>
 
+#include "engine/request/ascii_case.h"
 #include "engine/request/fetch.h"
 #include "engine/request/libcurl.h"
 #include "engine/request/socket_input.h"
@@ -16,13 +16,9 @@ Server serverOf(const std::string& url) {
     if (parsed.set(url, CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         return Server{"", url, ""};
     }
-    Server server{parsed.get(CURLUPART_SCHEME), parsed.get(CURLUPART_HOST),
+    return Server{asciiLowerCase(parsed.get(CURLUPART_SCHEME)),
+                  asciiLowerCase(parsed.get(CURLUPART_HOST)),
                   parsed.get(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
-    for (std::string* part : {&server.scheme, &server.host}) {
-        std::transform(part->begin(), part->end(), part->begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    }
-    return server;
 }
 
 RunConnections::RunConnections() : routes_(std::make_unique<Routes>()) {}

@@ -3,8 +3,6 @@
 // variables that come first, a proxy that wants a sign-in, and a whole run through a proxy.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/request/ascii_case.h"
 #include "engine/query/query.h"
 #include "tests/engine/support/environment.h"
 #include "tests/engine/support/fake_engines.h"
@@ -377,8 +376,7 @@ TEST_P(MisreadVariables, AreASettingThatCannotBeRead) {
     const Outcome outcome = fetch(answering({}), around.origin.url("/page"));
     EXPECT_EQ(outcome.kind, FetchFailure::ProxySettingInvalid) << outcome.detail;
     // Named as it was set; on Windows, where a name has no case, it may be named as it was asked.
-    std::string asked = c.variable;
-    std::ranges::transform(asked, asked.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string asked = engine::asciiLowerCase(c.variable);
     EXPECT_TRUE(outcome.detail.find(c.variable) != std::string::npos ||
                 (!test_support::variableNamesHaveCase() &&
                  outcome.detail.find(asked) != std::string::npos))
